@@ -1,0 +1,43 @@
+#include "led_button.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+TLedButton::TLedButton(QWidget* parent) : QAbstractButton(parent), Glyph(TLedGlyph::Standard())
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+    resize(kDefaultSize);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+void TLedButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool sunken = isDown() || isChecked();
+    const QPalette& colours = palette();
+
+    // A button that stays down shows the face checkered with the highlight colour.
+    const QBrush checkered(colours.color(QPalette::Light), Qt::Dense4Pattern);
+    painter.fillRect(rect(), colours.button());
+    if (isChecked())
+        painter.fillRect(rect(), checkered);
+    qDrawWinButton(&painter, rect(), colours, sunken, nullptr);
+
+    TLedGlyph::Picture picture = TLedGlyph::Off;
+    if (!isEnabled())
+        picture = TLedGlyph::Disabled;
+    else if (isChecked())
+        picture = TLedGlyph::LitDown;
+    else if (isDown())
+        picture = TLedGlyph::Lit;
+    const QPixmap& image = Glyph.Image(picture);
+    // Centred, an odd pixel going to the right and down.
+    QPoint topLeft((width() - image.width() + 1) / 2, (height() - image.height() + 1) / 2);
+    if (sunken)
+        topLeft += QPoint(1, 1);
+    painter.drawPixmap(topLeft, image);
+}

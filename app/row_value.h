@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A row value is a byte whose bit c is the LED in column c.
+
+// One or two hexadecimal digits, any case, give their value; every other
+// text (empty, blanks, signs, "x", other letters) counts as 0.
+std::uint8_t RowValueOf(std::string_view text);
+
+// Two upper-case hexadecimal digits: 0 -> "00", 31 -> "1F".
+std::string RowText(std::uint8_t value);

@@ -1,0 +1,12 @@
+#include "device_match.h"
+
+#include "hid_device.h"
+
+namespace hid {
+
+bool DeviceMatch::Match(THidDevice& device) const
+{
+    return MatchesIds(device.VendorID(), device.ProductID()) && device.Caps().Usage == Usage;
+}
+
+} // namespace hid

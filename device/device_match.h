@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace hid {
+
+class THidDevice;
+
+// Which HID collections are LED matrices: a vendor, a product range and the
+// top-level usage. The usage page is deliberately not compared.
+struct DeviceMatch {
+    std::uint16_t VendorID;
+    std::uint16_t FirstProductID;
+    std::uint16_t LastProductID;
+    std::uint16_t Usage;
+
+    bool MatchesIds(std::uint16_t vendorId, std::uint16_t productId) const
+    {
+        return vendorId == VendorID && productId >= FirstProductID && productId <= LastProductID;
+    }
+
+    // Tests vendor, then product, and only then asks for the capabilities,
+    // so a pass never touches a device of another vendor or product.
+    bool Match(THidDevice& device) const;
+};
+
+inline constexpr DeviceMatch kLedMatrix{0x07C0, 0x0140, 0x015F, 0x80};
+
+} // namespace hid

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "io_result.h"
+#include "report_descriptor.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hid {
+
+// One top-level collection as the platform lists it. Each becomes one entry
+// of the device list.
+struct HidCollectionInfo {
+    std::string Identity; // the same for as long as the device stays attached
+    std::string Node;     // what Open() opens
+    std::uint16_t VendorID = 0;
+    std::uint16_t ProductID = 0;
+};
+
+// An open device. Closing is destruction.
+class HidConnection {
+public:
+    virtual ~HidConnection() = default;
+
+    // Sends `report` (report ID first) as one output report.
+    virtual IoResult Write(std::span<const std::uint8_t> report) = 0;
+
+    // Waits at most `wait` for the next input report the device sends and
+    // stores it report ID first (0 for a device without IDs), at most
+    // buffer.size() bytes. Bytes is the count stored; a failure stores nothing.
+    virtual IoResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) = 0;
+};
+
+struct OpenResult {
+    std::unique_ptr<HidConnection> Connection; // null on failure
+    IoResult Status;
+};
+
+// The platform seam: everything the device list needs of an operating system.
+// All calls are synchronous and made on the GUI thread.
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+
+    // The collections present now, in the order the system lists them.
+    virtual std::vector<HidCollectionInfo> Scan() = 0;
+
+    // What the collection declares: usage, report lengths and IDs. All zero
+    // when it cannot be obtained. The device entry asks once and keeps it.
+    virtual TopLevelCollection Capabilities(const HidCollectionInfo& info) = 0;
+
+    // Opens the collection's device for reading and writing.
+    virtual OpenResult Open(const HidCollectionInfo& info, const TopLevelCollection& declared) = 0;
+
+    // `onChange` runs from the event loop whenever devices were added or removed.
+    virtual void SetChangeHandler(std::function<void()> onChange) = 0;
+};
+
+// The backend of the platform the program was built for.
+std::unique_ptr<HidBackend> CreatePlatformHidBackend();
+
+} // namespace hid

@@ -1,0 +1,51 @@
+#include "hid_device.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace hid {
+
+THidDevice::THidDevice(HidBackend& backend, HidCollectionInfo info) : backend_(backend), info_(std::move(info)) {}
+
+const TopLevelCollection& THidDevice::Declared()
+{
+    if (!declared_)
+        declared_ = backend_.Capabilities(info_);
+    return *declared_;
+}
+
+const HIDP_CAPS& THidDevice::Caps() { return Declared().Caps; }
+
+IoResult THidDevice::EnsureOpen()
+{
+    if (connection_)
+        return IoResult::Ok();
+    OpenResult opened = backend_.Open(info_, Declared());
+    connection_ = std::move(opened.Connection);
+    return connection_ ? IoResult::Ok() : opened.Status;
+}
+
+IoResult THidDevice::WriteReport(std::span<const std::uint8_t> report)
+{
+    if (report.size() < 2)
+        return IoResult::Fail(EINVAL, "write: report shorter than two bytes");
+    const auto& ids = Declared().OutputReportIds;
+    if (std::find(ids.begin(), ids.end(), report[0]) == ids.end())
+        return IoResult::Fail(EINVAL, "write: not an output report ID of this collection");
+    if (IoResult status = EnsureOpen(); !status.ok())
+        return status;
+    return connection_->Write(report);
+}
+
+IoResult THidDevice::ReadReport(std::span<std::uint8_t> buffer)
+{
+    if (buffer.empty())
+        return IoResult::Fail(EINVAL, "read: no room for a report");
+    if (IoResult status = EnsureOpen(); !status.ok())
+        return status;
+    return connection_->Read(buffer, kInputReportWait);
+}
+
+void THidDevice::CloseFile() { connection_.reset(); }
+
+} // namespace hid

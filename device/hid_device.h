@@ -1,0 +1,55 @@
+#pragma once
+
+#include "hid_backend.h"
+#include "hidp_caps.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace hid {
+
+// How long a read waits for the device to send an input report. A matrix
+// reports on its interrupt pipe at its own pace, typically within a few
+// polling intervals (1 to 32 ms); one second covers a slow device many times
+// over, yet keeps the window responsive when a device never reports.
+inline constexpr std::chrono::milliseconds kInputReportWait{1000};
+
+// One entry of the device list: one top-level collection of an attached
+// device. The connection is opened on the first transfer and kept until
+// CloseFile(), which the controller calls after every enumeration call.
+class THidDevice {
+public:
+    THidDevice(HidBackend& backend, HidCollectionInfo info);
+    THidDevice(const THidDevice&) = delete;
+    THidDevice& operator=(const THidDevice&) = delete;
+
+    std::uint16_t VendorID() const { return info_.VendorID; }
+    std::uint16_t ProductID() const { return info_.ProductID; }
+    const HidCollectionInfo& Info() const { return info_; }
+
+    // Obtained from the backend on first use and kept for the entry's life.
+    const HIDP_CAPS& Caps();
+
+    // Writes `report` as one output report. Refused without reaching the
+    // device, as the class driver refuses it, when it is shorter than two
+    // bytes or byte 0 is not an output report ID of this collection.
+    IoResult WriteReport(std::span<const std::uint8_t> report);
+
+    // Reads the next input report into `buffer`, waiting at most kInputReportWait.
+    IoResult ReadReport(std::span<std::uint8_t> buffer);
+
+    void CloseFile();
+    bool IsOpen() const { return connection_ != nullptr; }
+
+private:
+    const TopLevelCollection& Declared();
+    IoResult EnsureOpen();
+
+    HidBackend& backend_;
+    HidCollectionInfo info_;
+    std::optional<TopLevelCollection> declared_;
+    std::unique_ptr<HidConnection> connection_;
+};
+
+} // namespace hid

@@ -1,0 +1,50 @@
+#include "hid_device_controller.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace hid {
+
+THidDeviceController::THidDeviceController(std::unique_ptr<HidBackend> backend, QObject* parent)
+    : QObject(parent), backend_(std::move(backend))
+{
+    backend_->SetChangeHandler([this] { Rescan(); });
+    QTimer::singleShot(0, this, &THidDeviceController::Rescan);
+}
+
+// Entries refer to the backend; declared after it, they are destroyed first.
+THidDeviceController::~THidDeviceController() = default;
+
+int THidDeviceController::Enumerate()
+{
+    int calls = 0;
+    for (std::size_t i = 0; i < devices_.size() && OnEnumerate; ++i) {
+        ++calls;
+        const bool goOn = OnEnumerate(*devices_[i], static_cast<int>(i));
+        devices_[i]->CloseFile();
+        if (!goOn)
+            break;
+    }
+    return calls;
+}
+
+void THidDeviceController::Rescan()
+{
+    std::vector<HidCollectionInfo> present = backend_->Scan();
+
+    std::unordered_set<std::string> presentIds;
+    for (const HidCollectionInfo& info : present)
+        presentIds.insert(info.Identity);
+    std::erase_if(devices_, [&](const auto& device) { return !presentIds.contains(device->Info().Identity); });
+
+    std::unordered_set<std::string> listedIds;
+    for (const auto& device : devices_)
+        listedIds.insert(device->Info().Identity);
+    for (HidCollectionInfo& info : present)
+        if (listedIds.insert(info.Identity).second)
+            devices_.push_back(std::make_unique<THidDevice>(*backend_, std::move(info)));
+}
+
+} // namespace hid

@@ -1,0 +1,86 @@
+#include "hidraw_backend.h"
+
+#include "hidraw_connection.h"
+
+#include <cstring>
+
+namespace hid::linux_hidraw {
+
+HidrawBackend::HidrawBackend() : udev_(udev_new())
+{
+    if (!udev_)
+        return;
+    // The monitor receives before the first scan runs, so a device plugged in
+    // during that scan is not missed; a rescan that finds it listed already
+    // changes nothing.
+    monitor_.reset(udev_monitor_new_from_netlink(udev_.get(), "udev"));
+    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor_.get()) < 0) {
+        monitor_.reset();
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_.get()), QSocketNotifier::Read);
+    if (!notifier_->isValid()) {
+        notifier_.reset();
+        monitor_.reset();
+        return;
+    }
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { DrainMonitor(); });
+}
+
+HidrawBackend::~HidrawBackend() = default;
+
+void HidrawBackend::DrainMonitor()
+{
+    bool changed = false;
+    // The monitor's socket does not block: take every pending event.
+    while (UdevDevicePtr device{udev_monitor_receive_device(monitor_.get())}) {
+        const char* action = udev_device_get_action(device.get());
+        if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0))
+            changed = true;
+    }
+    if (changed && onChange_)
+        onChange_();
+}
+
+std::vector<HidCollectionInfo> HidrawBackend::Scan()
+{
+    std::vector<HidCollectionInfo> present;
+    declared_.clear();
+    for (HidrawNode& node : ScanHidrawNodes(udev_.get())) {
+        ParsedDescriptor parsed = ParseReportDescriptor(node.Descriptor);
+        // An unusable descriptor still lists the node once, with zero caps,
+        // so it is seen but never matches.
+        if (!parsed.ok())
+            parsed.Collections.assign(1, TopLevelCollection{});
+        for (std::size_t i = 0; i < parsed.Collections.size(); ++i) {
+            HidCollectionInfo info;
+            info.Identity = node.SysPath + "#" + std::to_string(i);
+            info.Node = node.DevNode;
+            info.VendorID = node.Ids.VendorID;
+            info.ProductID = node.Ids.ProductID;
+            declared_[info.Identity] = std::move(parsed.Collections[i]);
+            present.push_back(std::move(info));
+        }
+    }
+    return present;
+}
+
+TopLevelCollection HidrawBackend::Capabilities(const HidCollectionInfo& info)
+{
+    auto it = declared_.find(info.Identity);
+    return it == declared_.end() ? TopLevelCollection{} : it->second;
+}
+
+OpenResult HidrawBackend::Open(const HidCollectionInfo& info, const TopLevelCollection& declared)
+{
+    return HidrawConnection::Open(info.Node, {info.VendorID, info.ProductID}, declared);
+}
+
+} // namespace hid::linux_hidraw
+
+namespace hid {
+
+std::unique_ptr<HidBackend> CreatePlatformHidBackend() { return std::make_unique<linux_hidraw::HidrawBackend>(); }
+
+} // namespace hid

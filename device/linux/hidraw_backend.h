@@ -1,0 +1,39 @@
+#pragma once
+
+#include "../hid_backend.h"
+#include "hidraw_scan.h"
+#include "udev_handles.h"
+
+#include <QSocketNotifier>
+
+#include <map>
+#include <memory>
+
+namespace hid::linux_hidraw {
+
+// The device list's view of Linux: hidraw nodes found through libudev, one
+// entry per top-level collection of each node's report descriptor, and a
+// udev monitor for hot-plug. Without libudev or a monitor it still runs,
+// with an empty or fixed list.
+class HidrawBackend : public HidBackend {
+public:
+    HidrawBackend();
+    ~HidrawBackend() override;
+
+    std::vector<HidCollectionInfo> Scan() override;
+    TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
+    OpenResult Open(const HidCollectionInfo& info, const TopLevelCollection& declared) override;
+    void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+
+private:
+    void DrainMonitor();
+
+    UdevPtr udev_;
+    UdevMonitorPtr monitor_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void()> onChange_;
+    // What the last scan parsed, by entry identity.
+    std::map<std::string, TopLevelCollection> declared_;
+};
+
+} // namespace hid::linux_hidraw

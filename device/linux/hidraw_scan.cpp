@@ -1,0 +1,120 @@
+#include "hidraw_scan.h"
+
+#include "udev_handles.h"
+#include "unique_fd.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+
+namespace hid::linux_hidraw {
+
+namespace {
+
+// The kernel's HID_MAX_DESCRIPTOR_SIZE: no real descriptor is longer.
+constexpr std::size_t kMaxDescriptorSize = 4096;
+
+std::optional<std::uint32_t> ParseHexField(std::string_view field)
+{
+    if (field.empty() || field.size() > 8)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, 16);
+    if (error != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<HidIds> ParseHidId(std::string_view hidId)
+{
+    const auto first = hidId.find(':');
+    const auto second = first == std::string_view::npos ? first : hidId.find(':', first + 1);
+    if (second == std::string_view::npos)
+        return std::nullopt;
+    const auto bus = ParseHexField(hidId.substr(0, first));
+    const auto vendor = ParseHexField(hidId.substr(first + 1, second - first - 1));
+    const auto product = ParseHexField(hidId.substr(second + 1));
+    if (!bus || !vendor || !product || *vendor > 0xFFFF || *product > 0xFFFF)
+        return std::nullopt;
+    return HidIds{static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product)};
+}
+
+bool IsHidrawDevNode(std::string_view devNode)
+{
+    constexpr std::string_view prefix = "/dev/hidraw";
+    if (!devNode.starts_with(prefix) || devNode.size() == prefix.size() || devNode.size() > prefix.size() + 9)
+        return false;
+    for (char c : devNode.substr(prefix.size()))
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& contents, std::size_t limit)
+{
+    contents.clear();
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return IoResult::Fail(errno, "open sysfs file");
+    contents.resize(limit + 1);
+    std::size_t filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t n = ::read(fd.get(), contents.data() + filled, contents.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            contents.clear();
+            return IoResult::Fail(errno, "read sysfs file");
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled > limit) {
+        contents.clear();
+        return IoResult::Fail(EFBIG, "sysfs file larger than expected");
+    }
+    contents.resize(filled);
+    return IoResult::Ok(filled);
+}
+
+std::vector<HidrawNode> ScanHidrawNodes(udev* context)
+{
+    std::vector<HidrawNode> nodes;
+    if (!context)
+        return nodes;
+    UdevEnumeratePtr enumerate(udev_enumerate_new(context));
+    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "hidraw") < 0 ||
+        udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return nodes;
+
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get()))
+    {
+        UdevDevicePtr device(udev_device_new_from_syspath(context, udev_list_entry_get_name(entry)));
+        if (!device)
+            continue;
+        const char* devNode = udev_device_get_devnode(device.get());
+        // The parent belongs to `device`: no unref of its own.
+        udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
+        if (!devNode || !IsHidrawDevNode(devNode) || !hid)
+            continue;
+        const char* hidId = udev_device_get_property_value(hid, "HID_ID");
+        const auto ids = hidId ? ParseHidId(hidId) : std::nullopt;
+        if (!ids)
+            continue;
+
+        HidrawNode node;
+        node.SysPath = udev_device_get_syspath(device.get());
+        node.DevNode = devNode;
+        node.Ids = *ids;
+        node.DescriptorStatus = ReadSysfsFile(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
+                                              node.Descriptor, kMaxDescriptorSize);
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
+} // namespace hid::linux_hidraw

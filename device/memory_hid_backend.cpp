@@ -1,0 +1,157 @@
+#include "memory_hid_backend.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace hid {
+
+class MemoryHidBackend::Connection : public HidConnection {
+public:
+    Connection(MemoryHidBackend& backend, std::string device) : backend_(backend), device_(std::move(device))
+    {
+        ++backend_.openConnections_;
+    }
+    ~Connection() override { --backend_.openConnections_; }
+
+    IoResult Write(std::span<const std::uint8_t> report) override
+    {
+        Device* device = backend_.Find(device_);
+        if (!device)
+            return IoResult::Fail(ENODEV, "write");
+        if (device->WriteError)
+            return IoResult::Fail(device->WriteError, "write");
+        backend_.writes_.push_back({device_, {report.begin(), report.end()}});
+        return IoResult::Ok(report.size());
+    }
+
+    IoResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override
+    {
+        backend_.lastReadWait_ = wait;
+        Device* device = backend_.Find(device_);
+        if (!device)
+            return IoResult::Fail(ENODEV, "read");
+        ++device->Reads;
+        if (device->InputReports.empty())
+            return IoResult::Fail(ETIMEDOUT, "read: no input report in time");
+        std::vector<std::uint8_t> report = std::move(device->InputReports.front());
+        device->InputReports.pop_front();
+        if (report.empty())
+            return IoResult::Fail(EIO, "read: empty report");
+        const std::size_t count = std::min(report.size(), buffer.size());
+        std::copy_n(report.begin(), count, buffer.begin());
+        return IoResult::Ok(count);
+    }
+
+private:
+    MemoryHidBackend& backend_;
+    std::string device_;
+};
+
+TopLevelCollection MemoryHidBackend::Collection(std::uint16_t usage, std::uint16_t inputLength,
+                                                std::uint16_t outputLength, std::uint8_t reportId)
+{
+    TopLevelCollection c;
+    c.Caps.UsagePage = 0xFF00;
+    c.Caps.Usage = usage;
+    c.Caps.InputReportByteLength = inputLength;
+    c.Caps.OutputReportByteLength = outputLength;
+    if (inputLength)
+        c.InputReportIds = {reportId};
+    if (outputLength)
+        c.OutputReportIds = {reportId};
+    return c;
+}
+
+std::string MemoryHidBackend::Plug(std::uint16_t vendorId, std::uint16_t productId, TopLevelCollection declared)
+{
+    Device device;
+    device.Info.Identity = "memory" + std::to_string(nextNumber_++);
+    device.Info.Node = device.Info.Identity;
+    device.Info.VendorID = vendorId;
+    device.Info.ProductID = productId;
+    device.Declared = std::move(declared);
+    devices_.push_back(std::move(device));
+    NotifyChange();
+    return devices_.back().Info.Identity;
+}
+
+void MemoryHidBackend::Unplug(const std::string& device)
+{
+    std::erase_if(devices_, [&](const Device& d) { return d.Info.Identity == device; });
+    NotifyChange();
+}
+
+void MemoryHidBackend::RefuseOpen(const std::string& device, int error) { Find(device)->OpenError = error; }
+
+void MemoryHidBackend::RefuseWrite(const std::string& device, int error) { Find(device)->WriteError = error; }
+
+void MemoryHidBackend::QueueInputReport(const std::string& device, std::vector<std::uint8_t> report)
+{
+    Find(device)->InputReports.push_back(std::move(report));
+}
+
+std::vector<std::vector<std::uint8_t>> MemoryHidBackend::WritesTo(const std::string& device) const
+{
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (const Sent& s : writes_)
+        if (s.Device == device)
+            sent.push_back(s.Bytes);
+    return sent;
+}
+
+int MemoryHidBackend::CapabilityQueries(const std::string& device) const { return Find(device)->CapabilityQueries; }
+
+int MemoryHidBackend::Opens(const std::string& device) const { return Find(device)->Opens; }
+
+int MemoryHidBackend::Reads(const std::string& device) const { return Find(device)->Reads; }
+
+std::vector<HidCollectionInfo> MemoryHidBackend::Scan()
+{
+    std::vector<HidCollectionInfo> present;
+    for (const Device& device : devices_)
+        present.push_back(device.Info);
+    return present;
+}
+
+TopLevelCollection MemoryHidBackend::Capabilities(const HidCollectionInfo& info)
+{
+    Device* device = Find(info.Identity);
+    if (!device)
+        return {};
+    ++device->CapabilityQueries;
+    return device->Declared;
+}
+
+OpenResult MemoryHidBackend::Open(const HidCollectionInfo& info, const TopLevelCollection&)
+{
+    Device* device = Find(info.Identity);
+    if (!device)
+        return {nullptr, IoResult::Fail(ENOENT, "open")};
+    ++device->Opens;
+    if (device->OpenError)
+        return {nullptr, IoResult::Fail(device->OpenError, "open")};
+    return {std::make_unique<Connection>(*this, info.Identity), IoResult::Ok()};
+}
+
+MemoryHidBackend::Device* MemoryHidBackend::Find(const std::string& device)
+{
+    auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.Info.Identity == device; });
+    return it == devices_.end() ? nullptr : &*it;
+}
+
+const MemoryHidBackend::Device* MemoryHidBackend::Find(const std::string& device) const
+{
+    return const_cast<MemoryHidBackend*>(this)->Find(device);
+}
+
+void MemoryHidBackend::NotifyChange()
+{
+    QTimer::singleShot(0, &notifyContext_, [this] {
+        if (onChange_)
+            onChange_();
+    });
+}
+
+} // namespace hid

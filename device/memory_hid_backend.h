@@ -1,0 +1,85 @@
+#pragma once
+
+#include "hid_backend.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hid {
+
+// A backend whose devices live in memory, for tests: plug and unplug them,
+// make them refuse opens or writes, feed them input reports, and look at
+// every byte they were sent. Plugging and unplugging notify the controller
+// from the event loop, as a real device change does.
+class MemoryHidBackend : public HidBackend {
+public:
+    struct Sent {
+        std::string Device;
+        std::vector<std::uint8_t> Bytes;
+        friend bool operator==(const Sent&, const Sent&) = default;
+    };
+
+    // A collection with usage page 0xFF00, `usage`, and one report of each
+    // given length (0 = none), without report IDs unless `reportId` is set.
+    static TopLevelCollection Collection(std::uint16_t usage, std::uint16_t inputLength,
+                                         std::uint16_t outputLength, std::uint8_t reportId = 0);
+
+    // Returns the device's name, used by every other call.
+    std::string Plug(std::uint16_t vendorId, std::uint16_t productId, TopLevelCollection declared);
+    void Unplug(const std::string& device);
+    // The next opens fail with `error` (0 to open again).
+    void RefuseOpen(const std::string& device, int error);
+    // The next writes fail with `error` (0 to accept again).
+    void RefuseWrite(const std::string& device, int error);
+    // The next read delivers `report` (report ID first); without one a read times out.
+    void QueueInputReport(const std::string& device, std::vector<std::uint8_t> report);
+
+    const std::vector<Sent>& Writes() const { return writes_; }
+    std::vector<std::vector<std::uint8_t>> WritesTo(const std::string& device) const;
+    void ClearWrites() { writes_.clear(); }
+    int CapabilityQueries(const std::string& device) const;
+    int Opens(const std::string& device) const;
+    int Reads(const std::string& device) const;
+    int OpenConnections() const { return openConnections_; }
+    std::optional<std::chrono::milliseconds> LastReadWait() const { return lastReadWait_; }
+
+    std::vector<HidCollectionInfo> Scan() override;
+    TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
+    OpenResult Open(const HidCollectionInfo& info, const TopLevelCollection& declared) override;
+    void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+
+private:
+    class Connection;
+
+    struct Device {
+        HidCollectionInfo Info;
+        TopLevelCollection Declared;
+        int OpenError = 0;
+        int WriteError = 0;
+        std::deque<std::vector<std::uint8_t>> InputReports;
+        int CapabilityQueries = 0;
+        int Opens = 0;
+        int Reads = 0;
+    };
+
+    Device* Find(const std::string& device);
+    const Device* Find(const std::string& device) const;
+    void NotifyChange();
+
+    QObject notifyContext_;
+    std::function<void()> onChange_;
+    std::vector<Device> devices_; // in plug order, as a system lists them
+    std::vector<Sent> writes_;
+    int nextNumber_ = 0;
+    int openConnections_ = 0;
+    std::optional<std::chrono::milliseconds> lastReadWait_;
+};
+
+} // namespace hid
