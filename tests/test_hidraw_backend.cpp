@@ -1,0 +1,387 @@
+// The Linux backend through the real interfaces: libudev enumeration and
+// monitor, sysfs and /dev/hidrawN, all emulated by umockdev. The window
+// tests run the real window over the real backend.
+
+#include "fake_hidraw.h"
+
+#include "hid_device_controller.h"
+#include "leds_form.h"
+#include "linux/hidraw_scan.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWindow>
+
+#include <cerrno>
+#include <unistd.h>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const Bytes kKeyboard = [] {
+    const QByteArray raw = QByteArray::fromHex(
+        "05010906a101050719e029e715002501750195088102750895018103190029dd150026dd0075089506810005081901290315"
+        "002501750195039102750595019103c0");
+    return Bytes(raw.begin(), raw.end());
+}();
+
+// Usage 0x81 first, then the matrix's usage 0x80: two collections on one node.
+const Bytes kTwoCollections = {0x06, 0x00, 0xFF, 0x09, 0x81, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x91,
+                               0x02, 0xC0, 0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09,
+                               0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
+
+// The matrix, but with report ID 1 on its reports.
+const Bytes kNumberedMatrix = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08, 0x95, 0x08,
+                               0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
+
+// The matrix with an output report of the ID byte alone.
+const Bytes kOneByteOutput = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09,
+                              0x01, 0x81, 0x02, 0x75, 0x00, 0x95, 0x00, 0x91, 0x02, 0xC0};
+
+const Bytes kUnbalanced = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01};
+
+Bytes Repeated(const Bytes& report, int times)
+{
+    Bytes all;
+    for (int i = 0; i < times; ++i)
+        all.insert(all.end(), report.begin(), report.end());
+    return all;
+}
+
+Bytes RowReport(std::size_t row, std::uint8_t value)
+{
+    Bytes report(9, 0);
+    report.at(1 + row) = value;
+    return report;
+}
+
+int OpenFdCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+
+struct Window {
+    TLEDs Form{hid::CreatePlatformHidBackend()};
+    Window()
+    {
+        Form.show();
+        QCoreApplication::processEvents(); // the first scan
+    }
+    void ClickLed(int c, int r)
+    {
+        QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, Form.Buttons[c][r]->geometry().center());
+    }
+};
+
+} // namespace
+
+class HidrawBackendTest : public QObject {
+    Q_OBJECT
+private slots:
+    void hidIdIsParsedStrictly_data();
+    void hidIdIsParsedStrictly();
+    void onlyHidrawNodesAreOpened_data();
+    void onlyHidrawNodesAreOpened();
+
+    void listsDevicesInOrderWithTheirCapabilities();
+    void oneEntryPerTopLevelCollection();
+    void clickWritesEachMatchingNodeTwice();
+    void onlyTheMatchingCollectionOfANodeIsWritten();
+    void nodeGoneBeforeThePassIsSkipped();
+    void nodeNowOfAnotherDeviceGetsNothing();
+    void failedWriteDoesNotStopTheOthers();
+    void writesTheDeviceWouldRefuseAreNotMade();
+    void hotPlugAppendsAndRemovesInPlace();
+    void plugCyclesLeaveNoDescriptorOpen();
+
+    void readLoadsTheGridFromTheNode();
+    void readOfANumberedCollectionSkipsForeignReports();
+    void readOfASilentDeviceChangesNothing();
+};
+
+void HidrawBackendTest::hidIdIsParsedStrictly_data()
+{
+    QTest::addColumn<QString>("hidId");
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<int>("product");
+    QTest::newRow("usb") << "0003:000007C0:00000140" << 0x07C0 << 0x0140;
+    QTest::newRow("lower case") << "0005:0000046d:0000b012" << 0x046D << 0xB012;
+    QTest::newRow("vendor wider than 16 bits") << "0003:000107C0:00000140" << -1 << -1;
+    QTest::newRow("missing product") << "0003:000007C0" << -1 << -1;
+    QTest::newRow("not hex") << "0003:000007G0:00000140" << -1 << -1;
+    QTest::newRow("trailing text") << "0003:000007C0:00000140x" << -1 << -1;
+    QTest::newRow("empty field") << "0003::00000140" << -1 << -1;
+    QTest::newRow("empty") << "" << -1 << -1;
+}
+
+void HidrawBackendTest::hidIdIsParsedStrictly()
+{
+    QFETCH(QString, hidId);
+    QFETCH(int, vendor);
+    QFETCH(int, product);
+    const auto ids = hid::linux_hidraw::ParseHidId(hidId.toStdString());
+    QCOMPARE(ids.has_value(), vendor >= 0);
+    if (ids) {
+        QCOMPARE(int(ids->VendorID), vendor);
+        QCOMPARE(int(ids->ProductID), product);
+    }
+}
+
+void HidrawBackendTest::onlyHidrawNodesAreOpened_data()
+{
+    QTest::addColumn<QString>("devNode");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("hidraw0") << "/dev/hidraw0" << true;
+    QTest::newRow("hidraw12") << "/dev/hidraw12" << true;
+    QTest::newRow("no number") << "/dev/hidraw" << false;
+    QTest::newRow("climbs out") << "/dev/hidraw0/../sda" << false;
+    QTest::newRow("other node") << "/dev/sda" << false;
+    QTest::newRow("relative") << "dev/hidraw0" << false;
+}
+
+void HidrawBackendTest::onlyHidrawNodesAreOpened()
+{
+    QFETCH(QString, devNode);
+    QFETCH(bool, accepted);
+    QCOMPARE(hid::linux_hidraw::IsHidrawDevNode(devNode.toStdString()), accepted);
+}
+
+void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
+{
+    FakeHidraw fake;
+    fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    fake.Plug(0x046A, 0x0011, kKeyboard);
+    fake.Plug(0x07C0, 0x015F, FakeHidraw::MatrixDescriptor());
+    hid::THidDeviceController controller(hid::CreatePlatformHidBackend());
+    QCOMPARE(controller.Count(), 0); // nothing before the event loop runs
+    QCoreApplication::processEvents();
+    QCOMPARE(controller.Count(), 3);
+
+    const struct {
+        int Vendor, Product, UsagePage, Usage, Input, Output;
+        const char* Node;
+    } expected[] = {{0x07C0, 0x0140, 0xFF00, 0x80, 9, 9, "/dev/hidraw0"},
+                    {0x046A, 0x0011, 0x0001, 0x06, 9, 2, "/dev/hidraw1"},
+                    {0x07C0, 0x015F, 0xFF00, 0x80, 9, 9, "/dev/hidraw2"}};
+    for (int i = 0; i < 3; ++i) {
+        hid::THidDevice& entry = controller.Device(i);
+        QCOMPARE(int(entry.VendorID()), expected[i].Vendor);
+        QCOMPARE(int(entry.ProductID()), expected[i].Product);
+        QCOMPARE(QString::fromStdString(entry.Info().Node), QString::fromLatin1(expected[i].Node));
+        QCOMPARE(int(entry.Caps().UsagePage), expected[i].UsagePage);
+        QCOMPARE(int(entry.Caps().Usage), expected[i].Usage);
+        QCOMPARE(int(entry.Caps().InputReportByteLength), expected[i].Input);
+        QCOMPARE(int(entry.Caps().OutputReportByteLength), expected[i].Output);
+    }
+}
+
+void HidrawBackendTest::oneEntryPerTopLevelCollection()
+{
+    FakeHidraw fake;
+    fake.Plug(0x07C0, 0x0141, kTwoCollections);
+    fake.Plug(0x07C0, 0x0142, kUnbalanced);
+    hid::THidDeviceController controller(hid::CreatePlatformHidBackend());
+    QCoreApplication::processEvents();
+    QCOMPARE(controller.Count(), 3);
+    QCOMPARE(int(controller.Device(0).Caps().Usage), 0x81);
+    QCOMPARE(int(controller.Device(1).Caps().Usage), 0x80);
+    QCOMPARE(controller.Device(0).Info().Node, controller.Device(1).Info().Node);
+    // An unusable descriptor: listed once, with nothing declared, so it never matches.
+    QVERIFY(controller.Device(2).Caps() == hid::HIDP_CAPS{});
+}
+
+void HidrawBackendTest::clickWritesEachMatchingNodeTwice()
+{
+    FakeHidraw fake;
+    auto first = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto other = fake.Plug(0x07C1, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto keyboard = fake.Plug(0x046A, 0x0011, kKeyboard);
+    auto second = fake.Plug(0x07C0, 0x015F, FakeHidraw::MatrixDescriptor());
+    Window w;
+    QVERIFY(fake.Written(first, 0).empty()); // start-up writes nothing
+
+    w.ClickLed(6, 1);
+    const Bytes report = RowReport(1, 0x40);
+    QCOMPARE(fake.Written(first, 18), Repeated(report, 2));
+    QCOMPARE(fake.Written(second, 18), Repeated(report, 2));
+    QVERIFY(fake.Written(other, 0).empty());
+    QVERIFY(fake.Written(keyboard, 0).empty());
+}
+
+void HidrawBackendTest::onlyTheMatchingCollectionOfANodeIsWritten()
+{
+    FakeHidraw fake;
+    auto node = fake.Plug(0x07C0, 0x0141, kTwoCollections);
+    Window w;
+    w.ClickLed(0, 0);
+    // Two writes from the collection with usage 0x80; the other would double them.
+    QCOMPARE(fake.Written(node, 18), Repeated(RowReport(0, 0x01), 2));
+    QVERIFY(fake.Written(node, 0).empty());
+}
+
+void HidrawBackendTest::nodeGoneBeforeThePassIsSkipped()
+{
+    FakeHidraw fake;
+    auto gone = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto stays = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    Window w;
+    // The node disappears; the list does not know yet.
+    QCOMPARE(::unlink(fake.RootPath(gone.DevNode).c_str()), 0);
+    w.ClickLed(7, 7);
+    QCOMPARE(fake.Written(stays, 18), Repeated(RowReport(7, 0x80), 2));
+    QVERIFY(fake.Written(gone, 0).empty());
+    QCOMPARE(w.Form.Edits[7]->text(), QStringLiteral("80"));
+}
+
+void HidrawBackendTest::nodeNowOfAnotherDeviceGetsNothing()
+{
+    FakeHidraw fake;
+    auto reused = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto genuine = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    fake.AttachHandler(reused, std::make_pair(std::uint16_t{0x046D}, std::uint16_t{0xC077}), 0);
+    fake.AttachHandler(genuine, std::make_pair(std::uint16_t{0x07C0}, std::uint16_t{0x0141}), 0);
+    Window w;
+    w.ClickLed(1, 0);
+    QCOMPARE(fake.Written(genuine, 18), Repeated(RowReport(0, 0x02), 2));
+    QVERIFY(fake.Written(reused, 0).empty());
+}
+
+void HidrawBackendTest::failedWriteDoesNotStopTheOthers()
+{
+    FakeHidraw fake;
+    auto failing = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto next = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    fake.AttachHandler(failing, std::nullopt, EIO);
+    Window w;
+    w.ClickLed(2, 3);
+    QCOMPARE(fake.Written(next, 18), Repeated(RowReport(3, 0x04), 2));
+    QVERIFY(fake.Written(failing, 0).empty());
+}
+
+void HidrawBackendTest::writesTheDeviceWouldRefuseAreNotMade()
+{
+    FakeHidraw fake;
+    auto numbered = fake.Plug(0x07C0, 0x0140, kNumberedMatrix);
+    auto oneByte = fake.Plug(0x07C0, 0x0141, kOneByteOutput);
+    auto plain = fake.Plug(0x07C0, 0x0142, FakeHidraw::MatrixDescriptor());
+    Window w;
+    w.ClickLed(0, 5);
+    QCOMPARE(fake.Written(plain, 18).size(), std::size_t{18});
+    QVERIFY(fake.Written(numbered, 0).empty());
+    QVERIFY(fake.Written(oneByte, 0).empty());
+}
+
+void HidrawBackendTest::hotPlugAppendsAndRemovesInPlace()
+{
+    FakeHidraw fake;
+    auto a = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto b = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    auto c = fake.Plug(0x07C0, 0x0142, FakeHidraw::MatrixDescriptor());
+    Window w;
+    hid::THidDeviceController& list = *w.Form.JvHidDeviceController1;
+    QCOMPARE(list.Count(), 3);
+
+    auto late = fake.Plug(0x07C0, 0x0143, FakeHidraw::MatrixDescriptor());
+    QTRY_COMPARE(list.Count(), 4);
+    QCOMPARE(int(list.Device(3).ProductID()), 0x0143);
+    QVERIFY(fake.Written(late, 0).empty()); // arrival alone sends nothing
+
+    fake.Unplug(b);
+    QTRY_COMPARE(list.Count(), 3);
+    QCOMPARE(int(list.Device(0).ProductID()), 0x0140);
+    QCOMPARE(int(list.Device(1).ProductID()), 0x0142);
+    QCOMPARE(int(list.Device(2).ProductID()), 0x0143);
+
+    w.ClickLed(3, 3);
+    for (auto* device : {&a, &c, &late})
+        QCOMPARE(fake.Written(*device, 18), Repeated(RowReport(3, 0x08), 2));
+}
+
+void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
+{
+    FakeHidraw fake;
+    fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend());
+    QCoreApplication::processEvents();
+    list.OnEnumerate = [](hid::THidDevice& HidDev, int) {
+        const std::uint8_t report[9] = {};
+        HidDev.WriteReport(report);
+        return true;
+    };
+    list.Enumerate();
+    const int fdsBefore = OpenFdCount();
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        auto device = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+        QTRY_COMPARE(list.Count(), 2);
+        list.Enumerate();
+        fake.Written(device, 9);
+        fake.Unplug(device);
+        QTRY_COMPARE(list.Count(), 1);
+    }
+    QCOMPARE(OpenFdCount(), fdsBefore);
+}
+
+void HidrawBackendTest::readLoadsTheGridFromTheNode()
+{
+    FakeHidraw fake;
+    auto matrix = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    Window w;
+    // hidraw hands over a report without ID byte for a device without IDs.
+    // An emulated node keeps what is fed before the program opens it, which
+    // real hidraw does not: this shows the read path and its layout, not
+    // which report a real device delivers first.
+    fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+    QTest::mouseClick(w.Form.Read, Qt::LeftButton);
+    QCOMPARE(w.Form.BytesRead, 9u);
+    for (int r = 0; r < 8; ++r) {
+        QCOMPARE(w.Form.Edits[r]->text(), QStringLiteral("%1").arg(1 << r, 2, 16, QLatin1Char('0')).toUpper());
+        for (int c = 0; c < 8; ++c)
+            QCOMPARE(w.Form.Buttons[c][r]->Down(), c == r);
+    }
+    QCOMPARE(w.Form.InReport[0], 0);
+    QVERIFY(fake.Written(matrix, 0).empty()); // a read sends nothing
+}
+
+void HidrawBackendTest::readOfANumberedCollectionSkipsForeignReports()
+{
+    FakeHidraw fake;
+    auto matrix = fake.Plug(0x07C0, 0x0140, kNumberedMatrix);
+    Window w;
+    // Report ID 2 is not the collection's: skipped, and the wait goes on.
+    fake.Feed(matrix, {0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    fake.Feed(matrix, {0x01, 0x81, 0, 0, 0, 0, 0, 0, 0x18});
+    QTest::mouseClick(w.Form.Read, Qt::LeftButton);
+    QCOMPARE(w.Form.BytesRead, 9u);
+    QCOMPARE(w.Form.Edits[0]->text(), QStringLiteral("81"));
+    QCOMPARE(w.Form.Edits[1]->text(), QStringLiteral("00"));
+    QCOMPARE(w.Form.Edits[7]->text(), QStringLiteral("18"));
+    QCOMPARE(w.Form.OutReport[0], 0x01); // the ID read stays in the buffer, never goes out
+}
+
+void HidrawBackendTest::readOfASilentDeviceChangesNothing()
+{
+    FakeHidraw fake;
+    auto matrix = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    Window w;
+    w.ClickLed(4, 4);
+    fake.Written(matrix, 18);
+    const TLedReport before = w.Form.OutReport;
+    // Nothing is fed: the read gives up at its bound, and nothing changes.
+    QTest::mouseClick(w.Form.Read, Qt::LeftButton);
+    QCOMPARE(w.Form.BytesRead, 0u);
+    QCOMPARE(w.Form.OutReport, before);
+    QCOMPARE(w.Form.Edits[4]->text(), QStringLiteral("10"));
+    QVERIFY(w.Form.Buttons[4][4]->Down());
+}
+
+int main(int argc, char* argv[])
+{
+    if (!FakeHidraw::InMockEnvironment()) {
+        std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");
+        return 77;
+    }
+    QApplication app(argc, argv);
+    HidrawBackendTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_hidraw_backend.moc"
