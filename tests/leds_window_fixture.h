@@ -7,6 +7,7 @@
 #include "memory_hid_backend.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 

@@ -1,0 +1,19 @@
+// libFuzzer target: the report descriptor parser must take any bytes
+// without crashing, hanging or reading past the end.
+
+#include "report_descriptor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const hid::ParsedDescriptor parsed = hid::ParseReportDescriptor({data, size});
+    // Either collections or an error, never both, and an error lies within the input.
+    if (parsed.ok() == parsed.Collections.empty())
+        std::abort();
+    if (!parsed.ok() && parsed.Error->Offset > size)
+        std::abort();
+    return 0;
+}
