@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+// What assistive technology sees of an LED: a checkable button named after
+// its place in the grid. Its press and toggle actions are real clicks, so
+// the field and the devices follow, as they do for the mouse.
+class TLedButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TLedButtonAccessible(QWidget* led);
+
+    // Makes Qt hand out this interface for every TLedButton. Idempotent.
+    static void Install();
+
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};

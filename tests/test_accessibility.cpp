@@ -1,0 +1,79 @@
+// What assistive technology reads and does: names, roles and states, and
+// actions that behave as clicks.
+
+#include "leds_window_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+using Bytes = std::vector<std::uint8_t>;
+using Reports = std::vector<Bytes>;
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlIsNamed();
+    void ledIsACheckableButton();
+    void ledActionsAreClicks_data();
+    void ledActionsAreClicks();
+};
+
+void AccessibilityTest::everyControlIsNamed()
+{
+    LedsWindow w;
+    QVERIFY(w.Ready());
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Buttons[c][r]);
+            QVERIFY(led);
+            QCOMPARE(led->text(QAccessible::Name), QStringLiteral("Row %1, column %2").arg(r + 1).arg(c + 1));
+        }
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(w.Form.Edits[r]);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Row %1 value").arg(r + 1));
+        QCOMPARE(field->role(), QAccessible::EditableText);
+    }
+    for (auto [button, caption] : {std::pair{w.Form.ClearAll, "Clear All"}, std::pair{w.Form.SetAll, "Set All"},
+                                   std::pair{w.Form.Read, "Read"}}) {
+        QAccessibleInterface* push = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(push->role(), QAccessible::Button);
+        QCOMPARE(push->text(QAccessible::Name), QString::fromLatin1(caption));
+    }
+}
+
+void AccessibilityTest::ledIsACheckableButton()
+{
+    LedsWindow w;
+    QVERIFY(w.Ready());
+    QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Buttons[2][3]);
+    QCOMPARE(led->role(), QAccessible::Button);
+    QVERIFY(led->state().checkable);
+    QVERIFY(!led->state().checked);
+    QVERIFY(!led->state().focusable); // the LEDs never take the focus
+    w.ClickLed(2, 3);
+    QVERIFY(led->state().checked);
+}
+
+void AccessibilityTest::ledActionsAreClicks_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+}
+
+void AccessibilityTest::ledActionsAreClicks()
+{
+    QFETCH(QString, action);
+    LedsWindow w({Matrix()});
+    QVERIFY(w.Ready());
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(w.Form.Buttons[5][6])->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(action));
+    actions->doAction(action);
+    QVERIFY(w.Form.Buttons[5][6]->Down());
+    QCOMPARE(w.Form.Edits[6]->text(), QStringLiteral("20"));
+    const Bytes lit = Report({0, 0, 0, 0, 0, 0, 0x20});
+    QCOMPARE(w.SentTo(0), (Reports{lit, lit}));
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "test_accessibility.moc"
