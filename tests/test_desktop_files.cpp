@@ -1,0 +1,108 @@
+// The desktop files say what the program is and which hardware it is for:
+// the udev rule and the AppStream modaliases must cover exactly the
+// matrices, vendor 07C0 with products 0140 to 015F.
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <fnmatch.h>
+
+namespace {
+
+const QString kDataDir = QStringLiteral(LEDS_DATA_DIR);
+constexpr int kFirstProduct = 0x0140;
+constexpr int kLastProduct = 0x015F;
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool AnyMatches(const QStringList& patterns, const QString& text)
+{
+    for (const QString& pattern : patterns)
+        if (fnmatch(pattern.toLatin1().constData(), text.toLatin1().constData(), 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class DesktopFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void udevRuleGrantsTheSeatUserExactlyTheMatrices();
+    void modaliasesNameExactlyTheMatrices();
+    void desktopEntryStartsTheProgramPlainly();
+};
+
+void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
+{
+    const QString name = QStringLiteral("70-leds-matrix.rules");
+    // uaccess is acted on by 73-seat-late.rules: a rule sorting after it does nothing.
+    QVERIFY(name < QStringLiteral("73-seat-late.rules"));
+    const QString rules = ReadText(kDataDir + "/" + name);
+    QVERIFY(!rules.isEmpty());
+
+    QStringList productPatterns;
+    for (const QString& line : rules.split('\n')) {
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith('#'))
+            continue;
+        QVERIFY2(line.contains(QStringLiteral("SUBSYSTEM==\"hidraw\"")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("ATTRS{idVendor}==\"07c0\"")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("TAG+=\"uaccess\"")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("MODE")) && !line.contains(QStringLiteral("GROUP")), qPrintable(line));
+        const auto product = QRegularExpression(QStringLiteral("ATTRS\\{idProduct\\}==\"([^\"]+)\"")).match(line);
+        QVERIFY2(product.hasMatch(), qPrintable(line));
+        productPatterns << product.captured(1);
+    }
+    for (int product = 0; product <= 0xFFFF; ++product) {
+        const QString id = QStringLiteral("%1").arg(product, 4, 16, QLatin1Char('0')); // sysfs writes lower case
+        QCOMPARE(AnyMatches(productPatterns, id), product >= kFirstProduct && product <= kLastProduct);
+    }
+}
+
+void DesktopFilesTest::modaliasesNameExactlyTheMatrices()
+{
+    QXmlStreamReader xml(ReadText(kDataDir + "/org.ledseditor.leds.metainfo.xml"));
+    QStringList modaliases;
+    bool inProvides = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("provides"))
+            inProvides = true;
+        else if (xml.isEndElement() && xml.name() == QLatin1String("provides"))
+            inProvides = false;
+        else if (inProvides && xml.isStartElement() && xml.name() == QLatin1String("modalias"))
+            modaliases << xml.readElementText();
+    }
+    QVERIFY(!xml.hasError());
+    QVERIFY(!modaliases.isEmpty());
+
+    // A USB device's modalias, as the kernel writes it: upper-case hex.
+    const auto modalias = [](int vendor, int product) {
+        return QStringLiteral("usb:v%1p%2d0100dc00dsc00dp00ic03isc00ip00in00")
+            .arg(QStringLiteral("%1").arg(vendor, 4, 16, QLatin1Char('0')).toUpper())
+            .arg(QStringLiteral("%1").arg(product, 4, 16, QLatin1Char('0')).toUpper());
+    };
+    for (int product = 0; product <= 0xFFFF; ++product)
+        QCOMPARE(AnyMatches(modaliases, modalias(0x07C0, product)), product >= kFirstProduct && product <= kLastProduct);
+    QVERIFY(!AnyMatches(modaliases, modalias(0x07C1, kFirstProduct)));
+}
+
+void DesktopFilesTest::desktopEntryStartsTheProgramPlainly()
+{
+    const QString entry = ReadText(kDataDir + "/org.ledseditor.leds.desktop");
+    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Exec=leds$"), QRegularExpression::MultilineOption)));
+    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Categories=.*Utility;"), QRegularExpression::MultilineOption)));
+    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Icon=org\\.ledseditor\\.leds$"), QRegularExpression::MultilineOption)));
+    const QString icon = ReadText(kDataDir + "/org.ledseditor.leds.svg");
+    QVERIFY(icon.contains(QStringLiteral("<svg")));
+}
+
+QTEST_APPLESS_MAIN(DesktopFilesTest)
+#include "test_desktop_files.moc"

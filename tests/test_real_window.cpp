@@ -1,0 +1,127 @@
+// The real window on a real X server: an Xvfb of the test's own, the
+// window shown and grabbed from the screen, checked against the layout.
+// The grab is saved as real_window.png in the build folder.
+
+#include "leds_form.h"
+#include "memory_hid_backend.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+pid_t xvfb = -1;
+
+// Starts Xvfb on a free display, which it tells through -displayfd.
+bool StartXvfb()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    xvfb = fork();
+    if (xvfb == 0) {
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string display;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    close(pipeFds[0]);
+    if (display.empty())
+        return false;
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}
+
+void StopXvfb()
+{
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+}
+
+QRgb Pixel(const QImage& image, QPoint at) { return image.pixel(at) & 0xFFFFFF; }
+
+} // namespace
+
+class RealWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void grabMatchesTheLayout();
+};
+
+void RealWindowTest::grabMatchesTheLayout()
+{
+    TLEDs form(std::make_unique<hid::MemoryHidBackend>());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Centred with its frame on the screen (this server has no window manager, so no frame).
+    const QRect screen = form.screen()->geometry();
+    QTRY_COMPARE(form.frameGeometry().center(), screen.center());
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, form.Buttons[3][5]->geometry().center());
+    QVERIFY(form.Buttons[3][5]->Down());
+    QCoreApplication::processEvents();
+
+    // Until the server has drawn the window the grab may come back empty.
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shot = form.screen()->grabWindow(form.winId()).toImage(), Pixel(shot, {8 + 4 + 7, 8 + 3 + 7}) == 0x800000),
+        5000);
+    QVERIFY(shot.save(QStringLiteral(LEDS_BUILD_DIR "/real_window.png")));
+    QCOMPARE(shot.size(), QSize(234, 234));
+
+    // The lens, in the middle of each picture: dark red off, bright red lit
+    // (the lit one is sunken, one pixel right and down).
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const bool lit = c == 3 && r == 5;
+            const QPoint lens(8 + 23 * c + 4 + 7 + lit, 8 + 22 * r + 3 + 7 + lit);
+            QCOMPARE(Pixel(shot, lens), lit ? QRgb(0xFF0000) : QRgb(0x800000));
+        }
+    // The fields start at x 204, the push buttons at y 200: the face shows
+    // just before, the control's own frame from there on.
+    const QRgb face = form.palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+    for (int r = 0; r < 8; ++r) {
+        QCOMPARE(Pixel(shot, {203, 8 + 22 * r + 10}), face);
+        QVERIFY(Pixel(shot, {204, 8 + 22 * r + 10}) != face);
+    }
+    for (int left : {8, 75, 142}) {
+        QCOMPARE(Pixel(shot, {left + 24, 199}), face);
+        QVERIFY(Pixel(shot, {left + 24, 200}) != face);
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    if (!StartXvfb()) {
+        std::fprintf(stderr, "Xvfb could not be started: skipped\n");
+        StopXvfb();
+        return 77;
+    }
+    int status;
+    {
+        QApplication app(argc, argv);
+        RealWindowTest test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    StopXvfb();
+    return status;
+}
+
+#include "test_real_window.moc"
