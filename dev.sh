@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev)
-TEST_PACKAGES=(umockdev libumockdev-dev xvfb)
+TEST_PACKAGES=(umockdev libumockdev-dev xvfb appstream desktop-file-utils)
 
 usage() { echo "usage: $0 run|test" >&2; exit 2; }
 [ $# -eq 1 ] || usage
