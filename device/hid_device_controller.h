@@ -34,11 +34,12 @@ public:
     int Count() const { return static_cast<int>(devices_.size()); }
     THidDevice& Device(int index) { return *devices_.at(static_cast<std::size_t>(index)); }
 
-private:
     // Keeps the entries still present in place, drops the gone ones and
-    // appends new ones in the order the system lists them.
+    // appends new ones in the order the system lists them. Runs by itself
+    // from the event loop; callable directly where a fresh list is wanted now.
     void Rescan();
 
+private:
     std::unique_ptr<HidBackend> backend_;
     std::vector<std::unique_ptr<THidDevice>> devices_;
 };

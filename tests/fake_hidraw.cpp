@@ -104,7 +104,7 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
     Device device;
     // libudev lists devices by sysfs path: the number keeps them in plug order.
     char port[64];
-    std::snprintf(port, sizeof port, "/sys/devices/platform/emulated%03d/", number);
+    std::snprintf(port, sizeof port, "/sys/devices/platform/emulated%05d/", number);
     device.HidSysPath = std::string(port) + hidName;
     device.HidrawSysPath = device.HidSysPath + "/hidraw/hidraw" + std::to_string(number);
     device.DevNode = "/dev/hidraw" + std::to_string(number);

@@ -1,0 +1,212 @@
+// The Linux backend under faults and churn, through the real interfaces
+// emulated by umockdev: whatever a device does, the program neither
+// crashes nor strays beyond its 64-byte buffers, and the other matrices
+// still get their reports.
+
+#include "fake_hidraw.h"
+
+#include "leds_form.h"
+#include "wait_until.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// The matrix with an input report of 100 bytes.
+const Bytes kLongInput = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x63,
+                          0x09, 0x01, 0x81, 0x02, 0x95, 0x08, 0x09, 0x01, 0x91, 0x02, 0xC0};
+// The matrix without an output report.
+const Bytes kInputOnly = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75,
+                          0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
+// The matrix with report ID 1.
+const Bytes kNumbered = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08,
+                         0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
+
+// Root passes every permission check by its capabilities: without them in
+// the effective set, a node's mode bits count for us as for anyone.
+bool SetDacOverride(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (on)
+            data[cap / 32].effective |= 1u << (cap % 32);
+        else
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+int OpenFdCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+
+long ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+enum class Fault {
+    NodeMissing,
+    NodeNotAccessible,
+    WriteEio,
+    WriteEnodev,
+    WriteEpipe,
+    GoneBetweenScanAndPass,
+    ReadNeverDelivers,
+    OneByteRead,
+    ReportLongerThanBuffer,
+    NoOutputReport,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class HidrawReliabilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void faultsStayWithTheFaultyDevice_data();
+    void faultsStayWithTheFaultyDevice();
+    void hotPlugChurn();
+};
+
+void HidrawReliabilityTest::faultsStayWithTheFaultyDevice_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("bytesRead");
+    QTest::addColumn<int>("faultyReceives"); // bytes the faulty device is sent by the click
+    QTest::newRow("open refused: node missing") << Fault::NodeMissing << 0 << 0;
+    QTest::newRow("open refused: no access") << Fault::NodeNotAccessible << 0 << 0;
+    QTest::newRow("write fails: EIO") << Fault::WriteEio << 0 << 0;
+    QTest::newRow("write fails: ENODEV") << Fault::WriteEnodev << 0 << 0;
+    QTest::newRow("write fails: EPIPE") << Fault::WriteEpipe << 0 << 0;
+    QTest::newRow("gone between scan and pass") << Fault::GoneBetweenScanAndPass << 0 << 0;
+    QTest::newRow("read never delivers") << Fault::ReadNeverDelivers << 0 << 18;
+    QTest::newRow("one-byte read") << Fault::OneByteRead << 1 << 0; // numbered: never written
+    QTest::newRow("report longer than the buffer") << Fault::ReportLongerThanBuffer << 64 << 18;
+    QTest::newRow("no output report") << Fault::NoOutputReport << 0 << 0;
+}
+
+void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, bytesRead);
+    QFETCH(int, faultyReceives);
+
+    FakeHidraw fake;
+    Bytes descriptor = FakeHidraw::MatrixDescriptor();
+    if (fault == Fault::OneByteRead)
+        descriptor = kNumbered;
+    else if (fault == Fault::ReportLongerThanBuffer)
+        descriptor = kLongInput;
+    else if (fault == Fault::NoOutputReport)
+        descriptor = kInputOnly;
+    auto faulty = fake.Plug(0x07C0, 0x0140, descriptor);
+    auto healthy = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    const int writeErrno = fault == Fault::WriteEio      ? EIO
+                           : fault == Fault::WriteEnodev ? ENODEV
+                           : fault == Fault::WriteEpipe  ? EPIPE
+                                                         : 0;
+    if (writeErrno)
+        fake.AttachHandler(faulty, std::nullopt, writeErrno);
+
+    TLEDs form(hid::CreatePlatformHidBackend());
+    form.show();
+    QCoreApplication::processEvents(); // the first scan
+
+    char slave[256] = {};
+    switch (fault) {
+    case Fault::NodeMissing:
+    case Fault::GoneBetweenScanAndPass:
+        QCOMPARE(::unlink(fake.RootPath(faulty.DevNode).c_str()), 0);
+        break;
+    case Fault::NodeNotAccessible:
+        QVERIFY(::readlink(fake.RootPath(faulty.DevNode).c_str(), slave, sizeof slave - 1) > 0);
+        QCOMPARE(::chmod(slave, 0), 0);
+        QVERIFY(SetDacOverride(false));
+        break;
+    case Fault::OneByteRead: fake.Feed(faulty, {0x01}); break;
+    case Fault::ReportLongerThanBuffer: fake.Feed(faulty, Bytes(99, 0xA5)); break;
+    default: break;
+    }
+
+    QTest::mouseClick(form.Read, Qt::LeftButton);
+    form.Buttons[2][0]->click(); // the pass runs before any event can update the list
+    if (fault == Fault::NodeNotAccessible)
+        QVERIFY(SetDacOverride(true));
+
+    QCOMPARE(int(form.BytesRead), bytesRead);
+    QCOMPARE(fake.Written(healthy, 18).size(), std::size_t{18});
+    // Whatever reached the faulty device were whole 9-byte reports.
+    QCOMPARE(int(fake.Written(faulty, std::size_t(faultyReceives)).size()), faultyReceives);
+    if (fault == Fault::OneByteRead)
+        QCOMPARE(form.Edits[1]->text(), QStringLiteral("00")); // the report ID alone clears the grid
+    if (fault == Fault::ReportLongerThanBuffer)
+        QCOMPARE(form.Edits[7]->text(), QStringLiteral("A5"));
+}
+
+void HidrawReliabilityTest::hotPlugChurn()
+{
+    FakeHidraw fake;
+    auto first = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto other = fake.Plug(0x046D, 0xC077, FakeHidraw::MatrixDescriptor());
+    auto last = fake.Plug(0x07C0, 0x015F, FakeHidraw::MatrixDescriptor());
+    TLEDs form(hid::CreatePlatformHidBackend());
+    form.show();
+    hid::THidDeviceController& list = *form.JvHidDeviceController1;
+    QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
+
+    const int fdsAtStart = OpenFdCount();
+    long residentAfterWarmUp = 0;
+    constexpr int kCycles = 1000;
+    constexpr int kWarmUp = 50;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        if (cycle == kWarmUp)
+            residentAfterWarmUp = ResidentBytes();
+        auto churned = fake.Plug(0x07C0, 0x0150, FakeHidraw::MatrixDescriptor());
+        QVERIFY(WaitUntil([&] { return list.Count() == 4; }));
+        form.Buttons[cycle % 8][0]->click();
+        QCOMPARE(fake.Written(churned, 18).size(), std::size_t{18});
+        fake.Unplug(churned);
+        QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
+        form.Buttons[cycle % 8][1]->click();
+        QCOMPARE(fake.Written(first, 36).size(), std::size_t{36});
+        QCOMPARE(fake.Written(last, 36).size(), std::size_t{36});
+    }
+    QVERIFY(fake.Written(other, 0).empty());
+    QCOMPARE(int(list.Device(0).ProductID()), 0x0140);
+    QCOMPARE(int(list.Device(1).ProductID()), 0xC077);
+    QCOMPARE(int(list.Device(2).ProductID()), 0x015F);
+    QCOMPARE(OpenFdCount(), fdsAtStart);
+    const long growth = ResidentBytes() - residentAfterWarmUp;
+    QVERIFY2(growth <= 2 * 1024 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 bytes").arg(growth)));
+}
+
+int main(int argc, char* argv[])
+{
+    if (!FakeHidraw::InMockEnvironment()) {
+        std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");
+        return 77;
+    }
+    QApplication app(argc, argv);
+    HidrawReliabilityTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_hidraw_reliability.moc"
