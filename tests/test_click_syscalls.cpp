@@ -1,0 +1,86 @@
+// One LED click costs exactly what it must: with N matrices, 2N opens, 2N
+// writes and 2N closes of their nodes, and no sysfs file opened. Counted
+// by a library preloaded in front of umockdev's.
+
+#include "fake_hidraw.h"
+
+#include "leds_form.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <dlfcn.h>
+
+namespace {
+
+struct LedsSyscallCounts {
+    int HidrawOpens;
+    int HidrawWrites;
+    int HidrawCloses;
+    int SysfsOpens;
+};
+
+using CountsFunction = LedsSyscallCounts (*)();
+using ResetFunction = void (*)();
+
+const auto Counts = reinterpret_cast<CountsFunction>(dlsym(RTLD_DEFAULT, "leds_syscall_counts"));
+const auto ResetCounts = reinterpret_cast<ResetFunction>(dlsym(RTLD_DEFAULT, "leds_syscall_counts_reset"));
+
+} // namespace
+
+class ClickSyscallsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clickOpensWritesAndClosesEachMatrixTwice_data();
+    void clickOpensWritesAndClosesEachMatrixTwice();
+};
+
+void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice_data()
+{
+    QTest::addColumn<int>("matrices");
+    QTest::newRow("1 matrix") << 1;
+    QTest::newRow("8 matrices") << 8;
+}
+
+void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
+{
+    QFETCH(int, matrices);
+    FakeHidraw fake;
+    std::vector<FakeHidraw::Device> nodes;
+    for (int i = 0; i < matrices; ++i)
+        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), FakeHidraw::MatrixDescriptor()));
+    fake.Plug(0x046D, 0xC077, FakeHidraw::MatrixDescriptor()); // listed, never opened
+    TLEDs form(hid::CreatePlatformHidBackend());
+    form.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(form.JvHidDeviceController1->Count(), matrices + 1);
+
+    ResetCounts();
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, form.Buttons[4][2]->geometry().center());
+    const LedsSyscallCounts counted = Counts();
+    QVERIFY(form.Buttons[4][2]->Down());
+    QCOMPARE(counted.HidrawOpens, 2 * matrices);
+    QCOMPARE(counted.HidrawWrites, 2 * matrices);
+    QCOMPARE(counted.HidrawCloses, 2 * matrices);
+    QCOMPARE(counted.SysfsOpens, 0);
+    for (const auto& node : nodes)
+        QCOMPARE(fake.Written(node, 18).size(), std::size_t{18});
+}
+
+int main(int argc, char* argv[])
+{
+    if (!Counts || !ResetCounts) {
+        std::fprintf(stderr, "the syscall counter is not preloaded: skipped\n");
+        return 77;
+    }
+    if (!FakeHidraw::InMockEnvironment()) {
+        std::fprintf(stderr, "umockdev is not preloaded: skipped\n");
+        return 77;
+    }
+    QApplication app(argc, argv);
+    ClickSyscallsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_click_syscalls.moc"
