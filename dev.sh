@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for the program, builds it, and then starts
-# it ("run") or runs every test ("test"). Installs only what is missing.
+# Sets up a Debian 12 machine for the program, builds it, and then:
+#   run          starts it
+#   test         runs every test
+#   reliability  runs the tests under AddressSanitizer and UBSan, the widget
+#                tests under valgrind, and the descriptor fuzzer for a minute
+#   bench        prints the benchmark figures
+# Installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev)
 TEST_PACKAGES=(umockdev libumockdev-dev xvfb appstream desktop-file-utils)
+RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
+BENCH_PACKAGES=(libhidapi-dev)
 
-usage() { echo "usage: $0 run|test" >&2; exit 2; }
+usage() { echo "usage: $0 run|test|reliability|bench" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 case "$1" in
     run) packages=("${RUN_PACKAGES[@]}") ;;
     test) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+    reliability) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${RELIABILITY_PACKAGES[@]}") ;;
+    bench) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
     *) usage ;;
 esac
 
@@ -27,10 +36,31 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel "$(nproc)"
+jobs=$(nproc)
+cmake --preset default
+cmake --build --preset default --parallel "$jobs"
 
 case "$1" in
-    run) exec build/app/leds ;;
-    test) cd build && exec ctest --output-on-failure --parallel "$(nproc)" ;;
+    run)
+        exec build/app/leds
+        ;;
+    test)
+        exec ctest --preset default --parallel "$jobs"
+        ;;
+    reliability)
+        cmake --preset sanitize
+        cmake --build --preset sanitize --parallel "$jobs"
+        ctest --preset sanitize --parallel "$jobs"
+        ctest --preset valgrind --parallel "$jobs"
+        cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DLEDS_FUZZ=ON -DBUILD_TESTING=OFF \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake --build build-fuzz --target report_descriptor_fuzzer --parallel "$jobs"
+        corpus=$(mktemp -d)
+        trap 'rm -rf "$corpus"' EXIT
+        cp fuzz/corpus/* "$corpus"
+        build-fuzz/fuzz/report_descriptor_fuzzer -max_total_time=60 -print_final_stats=1 "$corpus"
+        ;;
+    bench)
+        exec build/bench/leds-bench
+        ;;
 esac

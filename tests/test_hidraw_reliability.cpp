@@ -195,7 +195,13 @@ void HidrawReliabilityTest::hotPlugChurn()
     QCOMPARE(int(list.Device(2).ProductID()), 0x015F);
     QCOMPARE(OpenFdCount(), fdsAtStart);
     const long growth = ResidentBytes() - residentAfterWarmUp;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back on purpose; its leak check
+    // stands in for this figure there.
+    qInfo("resident memory grew by %ld bytes (not checked under AddressSanitizer)", growth);
+#else
     QVERIFY2(growth <= 2 * 1024 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 bytes").arg(growth)));
+#endif
 }
 
 int main(int argc, char* argv[])
