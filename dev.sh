@@ -61,6 +61,6 @@ case "$1" in
         build-fuzz/fuzz/report_descriptor_fuzzer -max_total_time=60 -print_final_stats=1 "$corpus"
         ;;
     bench)
-        exec build/bench/leds-bench
+        exec umockdev-wrapper build/bench/leds-bench
         ;;
 esac

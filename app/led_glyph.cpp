@@ -5,8 +5,10 @@
 
 TLedGlyph TLedGlyph::Standard()
 {
-    static const QImage strip(QStringLiteral(":/leds/led_glyph.xpm"));
-    return TLedGlyph(strip);
+    // Made once and kept for the life of the process (pixmaps must not
+    // outlive the application object's teardown): every LED shares them.
+    static const TLedGlyph* standard = new TLedGlyph(QImage(QStringLiteral(":/leds/led_glyph.xpm")));
+    return *standard;
 }
 
 TLedGlyph::TLedGlyph(const QImage& strip)

@@ -138,9 +138,11 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
                   "E: SUBSYSTEM=hid\n"
                   "E: HID_ID=0003:%08X:%08X\n"
                   "E: HID_NAME=Emulated matrix %d\n"
+                  "E: HID_PHYS=emulated-%d/input0\n"
+                  "E: HID_UNIQ=\n"
                   "H: report_descriptor=%s\n",
                   device.HidrawSysPath.substr(4).c_str(), device.DevNode.c_str(), number, hidName,
-                  device.HidSysPath.substr(4).c_str(), vendor, product, number, Hex(descriptor).c_str());
+                  device.HidSysPath.substr(4).c_str(), vendor, product, number, number, Hex(descriptor).c_str());
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(testbed_, record, &error)) {
         std::fprintf(stderr, "cannot add device: %s\n", error->message);
