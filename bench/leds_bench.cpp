@@ -26,25 +26,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const Bytes kKeyboard = [] {
-    const QByteArray raw = QByteArray::fromHex(
-        "05010906a101050719e029e715002501750195088102750895018103190029dd150026dd0075089506810005081901290315"
-        "002501750195039102750595019103c0");
-    return Bytes(raw.begin(), raw.end());
-}();
 
 void SendPassFigure(int matrices)
 {
     FakeHidraw fake;
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
-        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), FakeHidraw::MatrixDescriptor()));
+        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
     TLEDs form(hid::CreatePlatformHidBackend());
     QCoreApplication::processEvents(); // the first scan
     hid::THidDeviceController& list = *form.JvHidDeviceController1;
@@ -79,7 +70,7 @@ void SendPassFigure(int matrices)
 void IdentityCheckNote()
 {
     FakeHidraw fake;
-    const auto node = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    const auto node = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     const auto openClose = [&](bool identify) {
         const int fd = ::open(node.DevNode.c_str(), O_RDWR | O_CLOEXEC);
         hidraw_devinfo info{};
@@ -97,9 +88,9 @@ void RescanFigure()
     FakeHidraw fake;
     for (int i = 0; i < 64; ++i) {
         if (i % 8 == 0)
-            fake.Plug(0x07C0, std::uint16_t(0x0140 + i / 8), FakeHidraw::MatrixDescriptor());
+            fake.Plug(0x07C0, std::uint16_t(0x0140 + i / 8), descriptors::kMatrix);
         else
-            fake.Plug(0x046A, std::uint16_t(i), kKeyboard);
+            fake.Plug(0x046A, std::uint16_t(i), descriptors::kKeyboard);
     }
     hid::THidDeviceController list(hid::CreatePlatformHidBackend());
     QCoreApplication::processEvents();
@@ -123,24 +114,17 @@ struct ProbeRun {
     long PeakKiB = 0;
 };
 
-// Starts a probe with a clean environment of its own: no umockdev, the
-// offscreen platform, and the launch time.
-ProbeRun RunProbe(const char* path)
+// Runs `path` with exactly `env`, stderr silenced; returns its exit status
+// (-1 if it could not run) and what it printed.
+int Spawn(const char* path, std::vector<std::string> env, std::string* printed)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::string launch = "LEDS_LAUNCH_NS=" + std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec);
-    std::vector<std::string> env = {launch, "QT_QPA_PLATFORM=offscreen", "HOME=/tmp"};
-    if (const char* path = std::getenv("PATH"))
-        env.push_back(std::string("PATH=") + path);
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-
     int out[2];
     if (pipe(out) != 0)
-        return {};
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -151,18 +135,33 @@ ProbeRun RunProbe(const char* path)
     const int spawned = posix_spawn(&child, path, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    std::string text;
-    char buffer[128];
+    char buffer[256];
     ssize_t n;
     while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, std::size_t(n));
+        if (printed)
+            printed->append(buffer, std::size_t(n));
     close(out[0]);
     if (spawned != 0)
-        return {};
-    waitpid(child, nullptr, 0);
+        return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A probe runs without umockdev, on the offscreen platform, told when it
+// was launched.
+ProbeRun RunProbe(const char* path)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::string printed;
+    Spawn(path,
+          {"LEDS_LAUNCH_NS=" + std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec), "QT_QPA_PLATFORM=offscreen",
+           "HOME=/tmp"},
+          &printed);
     long long ns = 0;
     long kib = 0;
-    if (std::sscanf(text.c_str(), "%lld %ld", &ns, &kib) != 2)
+    if (std::sscanf(printed.c_str(), "%lld %ld", &ns, &kib) != 2)
         return {};
     return {ns / 1e6, kib};
 }
@@ -200,27 +199,13 @@ void ClickCostFigure()
 {
     // Counting needs a library preloaded in front of umockdev's: that is
     // the test's own set-up, so run it and show what it checked.
-    const std::string preload =
-        std::string("LD_PRELOAD=") + LEDS_SYSCALL_COUNTER + ":libumockdev-preload.so.0";
-    std::vector<std::string> env = {preload, "QT_QPA_PLATFORM=offscreen", "HOME=/tmp"};
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(LEDS_CLICK_TEST), nullptr};
-    pid_t child = -1;
-    int status = -1;
-    if (posix_spawn(&child, LEDS_CLICK_TEST, &actions, nullptr, argv, envp.data()) == 0)
-        waitpid(child, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int status = Spawn(LEDS_CLICK_TEST,
+                             {std::string("LD_PRELOAD=") + LEDS_SYSCALL_COUNTER + ":libumockdev-preload.so.0",
+                              "QT_QPA_PLATFORM=offscreen", "HOME=/tmp"},
+                             nullptr);
     std::printf("%-44s %s\n", "one click, N = 1 and N = 8 matrices",
-                passed ? "2N opens, 2N writes, 2N closes, no sysfs open (test passed)"
-                       : "test_click_syscalls FAILED: see ctest -R test_click_syscalls");
+                status == 0 ? "2N opens, 2N writes, 2N closes, no sysfs open (test passed)"
+                            : "test_click_syscalls FAILED: see ctest -R test_click_syscalls");
 }
 
 } // namespace

@@ -61,12 +61,6 @@ gboolean HandleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer d
 
 } // namespace
 
-std::vector<std::uint8_t> FakeHidraw::MatrixDescriptor(std::uint16_t usage)
-{
-    return {0x06, 0x00, 0xFF, 0x09, static_cast<std::uint8_t>(usage), 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF,
-            0x00, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
-}
-
 FakeHidraw::FakeHidraw() : testbed_(umockdev_testbed_new()) {}
 
 FakeHidraw::~FakeHidraw()

@@ -8,10 +8,27 @@
 
 #include <umockdev.h>
 
+#include "emulated_descriptors.h"
+
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The main() of a test that needs umockdev: a process not run under it
+// exits 77, which CTest reports as skipped, and never passes silently.
+#define LEDS_UMOCKDEV_TEST_MAIN(TestClass)                                       \
+    int main(int argc, char* argv[])                                             \
+    {                                                                            \
+        if (!FakeHidraw::InMockEnvironment()) {                                  \
+            std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");       \
+            return 77;                                                           \
+        }                                                                        \
+        QApplication app(argc, argv);                                            \
+        TestClass test;                                                          \
+        return QTest::qExec(&test, argc, argv);                                  \
+    }
 
 class FakeHidraw {
 public:
@@ -21,9 +38,6 @@ public:
         std::string DevNode;       // "/dev/hidrawN"
         int Master = -1;           // our end of the node
     };
-
-    // The LED matrix's descriptor: vendor page, usage 0x80, 8 bytes each way.
-    static std::vector<std::uint8_t> MatrixDescriptor(std::uint16_t usage = 0x80);
 
     FakeHidraw();
     ~FakeHidraw();

@@ -49,8 +49,8 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     FakeHidraw fake;
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
-        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), FakeHidraw::MatrixDescriptor()));
-    fake.Plug(0x046D, 0xC077, FakeHidraw::MatrixDescriptor()); // listed, never opened
+        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix));
+    fake.Plug(0x046D, 0xC077, descriptors::kMatrix); // listed, never opened
     TLEDs form(hid::CreatePlatformHidBackend());
     form.show();
     QCoreApplication::processEvents();

@@ -6,10 +6,10 @@
 
 #include "hid_device_controller.h"
 #include "leds_form.h"
+#include "process_stats.h"
 #include "linux/hidraw_scan.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <QWindow>
 
@@ -19,28 +19,6 @@
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-const Bytes kKeyboard = [] {
-    const QByteArray raw = QByteArray::fromHex(
-        "05010906a101050719e029e715002501750195088102750895018103190029dd150026dd0075089506810005081901290315"
-        "002501750195039102750595019103c0");
-    return Bytes(raw.begin(), raw.end());
-}();
-
-// Usage 0x81 first, then the matrix's usage 0x80: two collections on one node.
-const Bytes kTwoCollections = {0x06, 0x00, 0xFF, 0x09, 0x81, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x91,
-                               0x02, 0xC0, 0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09,
-                               0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
-
-// The matrix, but with report ID 1 on its reports.
-const Bytes kNumberedMatrix = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08, 0x95, 0x08,
-                               0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
-
-// The matrix with an output report of the ID byte alone.
-const Bytes kOneByteOutput = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09,
-                              0x01, 0x81, 0x02, 0x75, 0x00, 0x95, 0x00, 0x91, 0x02, 0xC0};
-
-const Bytes kUnbalanced = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01};
 
 Bytes Repeated(const Bytes& report, int times)
 {
@@ -56,8 +34,6 @@ Bytes RowReport(std::size_t row, std::uint8_t value)
     report.at(1 + row) = value;
     return report;
 }
-
-int OpenFdCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
 
 struct Window {
     TLEDs Form{hid::CreatePlatformHidBackend()};
@@ -148,9 +124,9 @@ void HidrawBackendTest::onlyHidrawNodesAreOpened()
 void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
 {
     FakeHidraw fake;
-    fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
-    fake.Plug(0x046A, 0x0011, kKeyboard);
-    fake.Plug(0x07C0, 0x015F, FakeHidraw::MatrixDescriptor());
+    fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
+    fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
     hid::THidDeviceController controller(hid::CreatePlatformHidBackend());
     QCOMPARE(controller.Count(), 0); // nothing before the event loop runs
     QCoreApplication::processEvents();
@@ -177,8 +153,8 @@ void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
 void HidrawBackendTest::oneEntryPerTopLevelCollection()
 {
     FakeHidraw fake;
-    fake.Plug(0x07C0, 0x0141, kTwoCollections);
-    fake.Plug(0x07C0, 0x0142, kUnbalanced);
+    fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
+    fake.Plug(0x07C0, 0x0142, descriptors::kUnbalanced);
     hid::THidDeviceController controller(hid::CreatePlatformHidBackend());
     QCoreApplication::processEvents();
     QCOMPARE(controller.Count(), 3);
@@ -192,10 +168,10 @@ void HidrawBackendTest::oneEntryPerTopLevelCollection()
 void HidrawBackendTest::clickWritesEachMatchingNodeTwice()
 {
     FakeHidraw fake;
-    auto first = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
-    auto other = fake.Plug(0x07C1, 0x0140, FakeHidraw::MatrixDescriptor());
-    auto keyboard = fake.Plug(0x046A, 0x0011, kKeyboard);
-    auto second = fake.Plug(0x07C0, 0x015F, FakeHidraw::MatrixDescriptor());
+    auto first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto other = fake.Plug(0x07C1, 0x0140, descriptors::kMatrix);
+    auto keyboard = fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
+    auto second = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
     Window w;
     QVERIFY(fake.Written(first, 0).empty()); // start-up writes nothing
 
@@ -210,7 +186,7 @@ void HidrawBackendTest::clickWritesEachMatchingNodeTwice()
 void HidrawBackendTest::onlyTheMatchingCollectionOfANodeIsWritten()
 {
     FakeHidraw fake;
-    auto node = fake.Plug(0x07C0, 0x0141, kTwoCollections);
+    auto node = fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
     Window w;
     w.ClickLed(0, 0);
     // Two writes from the collection with usage 0x80; the other would double them.
@@ -221,8 +197,8 @@ void HidrawBackendTest::onlyTheMatchingCollectionOfANodeIsWritten()
 void HidrawBackendTest::nodeGoneBeforeThePassIsSkipped()
 {
     FakeHidraw fake;
-    auto gone = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
-    auto stays = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    auto gone = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto stays = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     Window w;
     // The node disappears; the list does not know yet.
     QCOMPARE(::unlink(fake.RootPath(gone.DevNode).c_str()), 0);
@@ -235,8 +211,8 @@ void HidrawBackendTest::nodeGoneBeforeThePassIsSkipped()
 void HidrawBackendTest::nodeNowOfAnotherDeviceGetsNothing()
 {
     FakeHidraw fake;
-    auto reused = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
-    auto genuine = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    auto reused = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto genuine = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     fake.AttachHandler(reused, std::make_pair(std::uint16_t{0x046D}, std::uint16_t{0xC077}), 0);
     fake.AttachHandler(genuine, std::make_pair(std::uint16_t{0x07C0}, std::uint16_t{0x0141}), 0);
     Window w;
@@ -248,8 +224,8 @@ void HidrawBackendTest::nodeNowOfAnotherDeviceGetsNothing()
 void HidrawBackendTest::failedWriteDoesNotStopTheOthers()
 {
     FakeHidraw fake;
-    auto failing = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
-    auto next = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    auto failing = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto next = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     fake.AttachHandler(failing, std::nullopt, EIO);
     Window w;
     w.ClickLed(2, 3);
@@ -260,9 +236,9 @@ void HidrawBackendTest::failedWriteDoesNotStopTheOthers()
 void HidrawBackendTest::writesTheDeviceWouldRefuseAreNotMade()
 {
     FakeHidraw fake;
-    auto numbered = fake.Plug(0x07C0, 0x0140, kNumberedMatrix);
-    auto oneByte = fake.Plug(0x07C0, 0x0141, kOneByteOutput);
-    auto plain = fake.Plug(0x07C0, 0x0142, FakeHidraw::MatrixDescriptor());
+    auto numbered = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
+    auto oneByte = fake.Plug(0x07C0, 0x0141, descriptors::kOneByteOutput);
+    auto plain = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     Window w;
     w.ClickLed(0, 5);
     QCOMPARE(fake.Written(plain, 18).size(), std::size_t{18});
@@ -273,14 +249,14 @@ void HidrawBackendTest::writesTheDeviceWouldRefuseAreNotMade()
 void HidrawBackendTest::hotPlugAppendsAndRemovesInPlace()
 {
     FakeHidraw fake;
-    auto a = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
-    auto b = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
-    auto c = fake.Plug(0x07C0, 0x0142, FakeHidraw::MatrixDescriptor());
+    auto a = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto b = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    auto c = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     Window w;
     hid::THidDeviceController& list = *w.Form.JvHidDeviceController1;
     QCOMPARE(list.Count(), 3);
 
-    auto late = fake.Plug(0x07C0, 0x0143, FakeHidraw::MatrixDescriptor());
+    auto late = fake.Plug(0x07C0, 0x0143, descriptors::kMatrix);
     QTRY_COMPARE(list.Count(), 4);
     QCOMPARE(int(list.Device(3).ProductID()), 0x0143);
     QVERIFY(fake.Written(late, 0).empty()); // arrival alone sends nothing
@@ -299,7 +275,7 @@ void HidrawBackendTest::hotPlugAppendsAndRemovesInPlace()
 void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
 {
     FakeHidraw fake;
-    fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     hid::THidDeviceController list(hid::CreatePlatformHidBackend());
     QCoreApplication::processEvents();
     list.OnEnumerate = [](hid::THidDevice& HidDev, int) {
@@ -310,7 +286,7 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
     list.Enumerate();
     const int fdsBefore = OpenFdCount();
     for (int cycle = 0; cycle < 100; ++cycle) {
-        auto device = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+        auto device = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
         QTRY_COMPARE(list.Count(), 2);
         list.Enumerate();
         fake.Written(device, 9);
@@ -323,7 +299,7 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
 void HidrawBackendTest::readLoadsTheGridFromTheNode()
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
     // hidraw hands over a report without ID byte for a device without IDs.
     // An emulated node keeps what is fed before the program opens it, which
@@ -344,7 +320,7 @@ void HidrawBackendTest::readLoadsTheGridFromTheNode()
 void HidrawBackendTest::readOfANumberedCollectionSkipsForeignReports()
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, kNumberedMatrix);
+    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
     Window w;
     // Report ID 2 is not the collection's: skipped, and the wait goes on.
     fake.Feed(matrix, {0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
@@ -360,7 +336,7 @@ void HidrawBackendTest::readOfANumberedCollectionSkipsForeignReports()
 void HidrawBackendTest::readOfASilentDeviceChangesNothing()
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
+    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
     w.ClickLed(4, 4);
     fake.Written(matrix, 18);
@@ -373,15 +349,6 @@ void HidrawBackendTest::readOfASilentDeviceChangesNothing()
     QVERIFY(w.Form.Buttons[4][4]->Down());
 }
 
-int main(int argc, char* argv[])
-{
-    if (!FakeHidraw::InMockEnvironment()) {
-        std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");
-        return 77;
-    }
-    QApplication app(argc, argv);
-    HidrawBackendTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+LEDS_UMOCKDEV_TEST_MAIN(HidrawBackendTest)
 
 #include "test_hidraw_backend.moc"

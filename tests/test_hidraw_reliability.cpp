@@ -6,11 +6,10 @@
 #include "fake_hidraw.h"
 
 #include "leds_form.h"
+#include "process_stats.h"
 #include "wait_until.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 #include <cerrno>
@@ -22,16 +21,6 @@
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-// The matrix with an input report of 100 bytes.
-const Bytes kLongInput = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x63,
-                          0x09, 0x01, 0x81, 0x02, 0x95, 0x08, 0x09, 0x01, 0x91, 0x02, 0xC0};
-// The matrix without an output report.
-const Bytes kInputOnly = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x75,
-                          0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
-// The matrix with report ID 1.
-const Bytes kNumbered = {0x06, 0x00, 0xFF, 0x09, 0x80, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08,
-                         0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
 
 // Root passes every permission check by its capabilities: without them in
 // the effective set, a node's mode bits count for us as for anyone.
@@ -48,17 +37,6 @@ bool SetDacOverride(bool on)
             data[cap / 32].effective &= ~(1u << (cap % 32));
     }
     return syscall(SYS_capset, &header, data) == 0;
-}
-
-int OpenFdCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
-
-long ResidentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
 enum class Fault {
@@ -110,15 +88,15 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     QFETCH(int, faultyReceives);
 
     FakeHidraw fake;
-    Bytes descriptor = FakeHidraw::MatrixDescriptor();
+    Bytes descriptor = descriptors::kMatrix;
     if (fault == Fault::OneByteRead)
-        descriptor = kNumbered;
+        descriptor = descriptors::kNumberedMatrix;
     else if (fault == Fault::ReportLongerThanBuffer)
-        descriptor = kLongInput;
+        descriptor = descriptors::kLongInput;
     else if (fault == Fault::NoOutputReport)
-        descriptor = kInputOnly;
+        descriptor = descriptors::kInputOnly;
     auto faulty = fake.Plug(0x07C0, 0x0140, descriptor);
-    auto healthy = fake.Plug(0x07C0, 0x0141, FakeHidraw::MatrixDescriptor());
+    auto healthy = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     const int writeErrno = fault == Fault::WriteEio      ? EIO
                            : fault == Fault::WriteEnodev ? ENODEV
                            : fault == Fault::WriteEpipe  ? EPIPE
@@ -164,9 +142,9 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
 void HidrawReliabilityTest::hotPlugChurn()
 {
     FakeHidraw fake;
-    auto first = fake.Plug(0x07C0, 0x0140, FakeHidraw::MatrixDescriptor());
-    auto other = fake.Plug(0x046D, 0xC077, FakeHidraw::MatrixDescriptor());
-    auto last = fake.Plug(0x07C0, 0x015F, FakeHidraw::MatrixDescriptor());
+    auto first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto other = fake.Plug(0x046D, 0xC077, descriptors::kMatrix);
+    auto last = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
     TLEDs form(hid::CreatePlatformHidBackend());
     form.show();
     hid::THidDeviceController& list = *form.JvHidDeviceController1;
@@ -179,7 +157,7 @@ void HidrawReliabilityTest::hotPlugChurn()
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         if (cycle == kWarmUp)
             residentAfterWarmUp = ResidentBytes();
-        auto churned = fake.Plug(0x07C0, 0x0150, FakeHidraw::MatrixDescriptor());
+        auto churned = fake.Plug(0x07C0, 0x0150, descriptors::kMatrix);
         QVERIFY(WaitUntil([&] { return list.Count() == 4; }));
         form.Buttons[cycle % 8][0]->click();
         QCOMPARE(fake.Written(churned, 18).size(), std::size_t{18});
@@ -204,15 +182,6 @@ void HidrawReliabilityTest::hotPlugChurn()
 #endif
 }
 
-int main(int argc, char* argv[])
-{
-    if (!FakeHidraw::InMockEnvironment()) {
-        std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");
-        return 77;
-    }
-    QApplication app(argc, argv);
-    HidrawReliabilityTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+LEDS_UMOCKDEV_TEST_MAIN(HidrawReliabilityTest)
 
 #include "test_hidraw_reliability.moc"
