@@ -101,11 +101,23 @@ std::vector<std::vector<std::uint8_t>> MemoryHidBackend::WritesTo(const std::str
     return sent;
 }
 
-int MemoryHidBackend::CapabilityQueries(const std::string& device) const { return Find(device)->CapabilityQueries; }
+int MemoryHidBackend::CapabilityQueries(const std::string& device) const
+{
+    const Device* d = Find(device);
+    return d ? d->CapabilityQueries : 0;
+}
 
-int MemoryHidBackend::Opens(const std::string& device) const { return Find(device)->Opens; }
+int MemoryHidBackend::Opens(const std::string& device) const
+{
+    const Device* d = Find(device);
+    return d ? d->Opens : 0;
+}
 
-int MemoryHidBackend::Reads(const std::string& device) const { return Find(device)->Reads; }
+int MemoryHidBackend::Reads(const std::string& device) const
+{
+    const Device* d = Find(device);
+    return d ? d->Reads : 0;
+}
 
 std::vector<HidCollectionInfo> MemoryHidBackend::Scan()
 {

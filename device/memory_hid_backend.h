@@ -41,6 +41,7 @@ public:
     // The next read delivers `report` (report ID first); without one a read times out.
     void QueueInputReport(const std::string& device, std::vector<std::uint8_t> report);
 
+    // What was sent, in order. The counts below are of devices still plugged in (0 otherwise).
     const std::vector<Sent>& Writes() const { return writes_; }
     std::vector<std::vector<std::uint8_t>> WritesTo(const std::string& device) const;
     void ClearWrites() { writes_.clear(); }
