@@ -51,10 +51,14 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     for (int i = 0; i < matrices; ++i)
         nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix));
     fake.Plug(0x046D, 0xC077, descriptors::kMatrix); // listed, never opened
+    ResetCounts();
     TLEDs form(hid::CreatePlatformHidBackend());
     form.show();
     QCoreApplication::processEvents();
     QCOMPARE(form.JvHidDeviceController1->Count(), matrices + 1);
+    // Start-up reads the descriptors from sysfs and opens no device.
+    QCOMPARE(Counts().HidrawOpens, 0);
+    QVERIFY(Counts().SysfsOpens > 0);
 
     ResetCounts();
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, form.Buttons[4][2]->geometry().center());

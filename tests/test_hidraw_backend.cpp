@@ -10,6 +10,7 @@
 #include "linux/hidraw_scan.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 #include <QWindow>
 
@@ -59,6 +60,7 @@ private slots:
     void onlyHidrawNodesAreOpened();
 
     void listsDevicesInOrderWithTheirCapabilities();
+    void hidCapsListsTheSystemsCollections();
     void oneEntryPerTopLevelCollection();
     void clickWritesEachMatchingNodeTwice();
     void onlyTheMatchingCollectionOfANodeIsWritten();
@@ -148,6 +150,23 @@ void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
         QCOMPARE(int(entry.Caps().InputReportByteLength), expected[i].Input);
         QCOMPARE(int(entry.Caps().OutputReportByteLength), expected[i].Output);
     }
+}
+
+void HidrawBackendTest::hidCapsListsTheSystemsCollections()
+{
+    FakeHidraw fake;
+    fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
+    fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
+    QProcess tool; // inherits the testbed through the environment
+    tool.start(QStringLiteral(LEDS_HID_CAPS), QStringList());
+    QVERIFY(tool.waitForFinished(10000));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"/dev/hidraw0 (07c0:0140): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0",
+                          "/dev/hidraw1 (046a:0011): usage_page=0x0001 usage=0x0006 input=9 output=2 feature=0",
+                          "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0081 input=0 output=9 feature=0",
+                          "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0"}));
 }
 
 void HidrawBackendTest::oneEntryPerTopLevelCollection()
