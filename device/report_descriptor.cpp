@@ -14,7 +14,7 @@ constexpr std::uint32_t kMaxReportSizeBits = 256;
 constexpr std::uint32_t kMaxReportCount = 12288;
 constexpr std::size_t kMaxCollectionDepth = 32;
 constexpr std::size_t kMaxPushDepth = 4;
-constexpr std::uint64_t kMaxReportBits = 16384 * 8; // hidraw's largest report
+constexpr std::uint64_t kMaxReportBits = std::uint64_t{16384} * 8; // hidraw's largest report
 
 constexpr std::uint8_t kLongItemPrefix = 0xFE;
 
