@@ -103,11 +103,12 @@ void TLEDs::FormCreate(QObject*)
             led->OnClick = SpeedButton1->OnClick;
         }
     }
-    for (int r = 0; r < led_report::kRows; ++r)
+    // Named for people, counting from 1.
+    for (int r = 0; r < led_report::kRows; ++r) {
         for (int c = 0; c < led_report::kColumns; ++c)
             Buttons[c][r]->setAccessibleName(QStringLiteral("Row %1, column %2").arg(r + 1).arg(c + 1));
-    for (int r = 0; r < led_report::kRows; ++r)
         Edits[r]->setAccessibleName(QStringLiteral("Row %1 value").arg(r + 1));
+    }
     OutReport.fill(0);
     InReport.fill(0);
 }

@@ -96,7 +96,7 @@ public:
             if (error)
                 return Fail(itemOffset, error);
         }
-        if (!openCollections_.empty())
+        if (depth_ != 0)
             return Fail(bytes_.size(), "unbalanced collection: missing End Collection");
         if (collections_.empty())
             return Fail(bytes_.size(), "no top-level collection");
@@ -112,19 +112,19 @@ private:
         case kOutput: error = AddField(kOutputReport); break;
         case kFeature: error = AddField(kFeatureReport); break;
         case kCollection:
-            if (openCollections_.size() >= kMaxCollectionDepth) {
+            if (depth_ >= kMaxCollectionDepth) {
                 error = "collections nested too deep";
                 break;
             }
-            if (openCollections_.empty())
+            if (depth_ == 0)
                 collections_.push_back(NewTopLevelCollection());
-            openCollections_.push_back(tag);
+            ++depth_;
             break;
         case kEndCollection:
-            if (openCollections_.empty())
+            if (depth_ == 0)
                 error = "End Collection without Collection";
             else
-                openCollections_.pop_back();
+                --depth_;
             break;
         default: break; // reserved main tags carry nothing we count
         }
@@ -179,7 +179,7 @@ private:
 
     const char* AddField(ReportType type)
     {
-        if (openCollections_.empty())
+        if (depth_ == 0)
             return "main item outside a collection";
         auto& bitsById = collections_.back().BitsById[type];
         auto [it, inserted] = bitsById.try_emplace(globals_.ReportId, 8);
@@ -241,7 +241,7 @@ private:
     GlobalState globals_;
     std::vector<GlobalState> pushed_;
     std::optional<PendingUsage> firstUsage_;
-    std::vector<int> openCollections_;
+    std::size_t depth_ = 0; // collections open now
     std::vector<CollectionBuilder> collections_;
 };
 

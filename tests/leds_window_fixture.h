@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+using Bytes = std::vector<std::uint8_t>;
+using Reports = std::vector<Bytes>;
+
 struct DeviceSpec {
     std::uint16_t Vendor = 0x07C0;
     std::uint16_t Product = 0x0140;
@@ -46,7 +49,7 @@ public:
         QTest::mouseClick(Form.windowHandle(), button, {}, LedPosition(c, r));
     }
 
-    std::vector<std::vector<std::uint8_t>> SentTo(int device) const
+    Reports SentTo(int device) const
     {
         return Backend->WritesTo(Devices.at(static_cast<std::size_t>(device)));
     }
@@ -74,7 +77,7 @@ public:
     TLEDs Form{std::unique_ptr<hid::HidBackend>(Backend)};
 };
 
-inline std::vector<std::uint8_t> Report(std::initializer_list<std::uint8_t> rows, std::size_t length = 9)
+inline Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length = 9)
 {
     std::vector<std::uint8_t> report(length, 0);
     std::size_t i = 1;

@@ -6,9 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
-using Bytes = std::vector<std::uint8_t>;
-using Reports = std::vector<Bytes>;
-
 class AccessibilityTest : public QObject {
     Q_OBJECT
 private slots:

@@ -2,6 +2,7 @@
 // the udev rule and the AppStream modaliases must cover exactly the
 // matrices, vendor 07C0 with products 0140 to 015F.
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -42,9 +43,11 @@ private slots:
 
 void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
 {
-    const QString name = QStringLiteral("70-leds-matrix.rules");
+    const QStringList ruleFiles = QDir(kDataDir).entryList({QStringLiteral("*.rules")}, QDir::Files);
+    QCOMPARE(ruleFiles.size(), 1);
+    const QString name = ruleFiles.first();
     // uaccess is acted on by 73-seat-late.rules: a rule sorting after it does nothing.
-    QVERIFY(name < QStringLiteral("73-seat-late.rules"));
+    QVERIFY2(name < QStringLiteral("73-seat-late.rules"), qPrintable(name));
     const QString rules = ReadText(kDataDir + "/" + name);
     QVERIFY(!rules.isEmpty());
 

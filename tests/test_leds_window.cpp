@@ -8,9 +8,6 @@
 
 #include <cerrno>
 
-using Bytes = std::vector<std::uint8_t>;
-using Reports = std::vector<Bytes>;
-
 class LedsWindowTest : public QObject {
     Q_OBJECT
 private slots:

@@ -7,9 +7,6 @@
 
 #include <cerrno>
 
-using Bytes = std::vector<std::uint8_t>;
-using Reports = std::vector<Bytes>;
-
 namespace {
 
 const Bytes kDiagonal = {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
