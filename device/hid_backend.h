@@ -54,8 +54,9 @@ public:
     // when it cannot be obtained. The device entry asks once and keeps it.
     virtual TopLevelCollection Capabilities(const HidCollectionInfo& info) = 0;
 
-    // Opens the collection's device for reading and writing.
-    virtual OpenResult Open(const HidCollectionInfo& info, const TopLevelCollection& declared) = 0;
+    // Opens the collection's device for reading and writing, once it has
+    // shown that it is still the device the scan listed.
+    virtual OpenResult Open(const HidCollectionInfo& info) = 0;
 
     // `onChange` runs from the event loop whenever devices were added or removed.
     virtual void SetChangeHandler(std::function<void()> onChange) = 0;

@@ -20,7 +20,7 @@ IoResult THidDevice::EnsureOpen()
 {
     if (connection_)
         return IoResult::Ok();
-    OpenResult opened = backend_.Open(info_, Declared());
+    OpenResult opened = backend_.Open(info_);
     connection_ = std::move(opened.Connection);
     return connection_ ? IoResult::Ok() : opened.Status;
 }

@@ -136,7 +136,7 @@ TopLevelCollection MemoryHidBackend::Capabilities(const HidCollectionInfo& info)
     return device->Declared;
 }
 
-OpenResult MemoryHidBackend::Open(const HidCollectionInfo& info, const TopLevelCollection&)
+OpenResult MemoryHidBackend::Open(const HidCollectionInfo& info)
 {
     Device* device = Find(info.Identity);
     if (!device)

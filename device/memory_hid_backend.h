@@ -53,7 +53,7 @@ public:
 
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
-    OpenResult Open(const HidCollectionInfo& info, const TopLevelCollection& declared) override;
+    OpenResult Open(const HidCollectionInfo& info) override;
     void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
 
 private:

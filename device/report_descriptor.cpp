@@ -8,8 +8,13 @@ namespace hid {
 
 namespace {
 
-// Limits taken from the Linux HID core, so that nothing the kernel would
-// refuse gets through here either.
+// Named limits. Report size, report count and push depth are the Linux HID
+// core's; the collection depth is ours (the kernel grows its stack as
+// needed); the longest report is hidraw's buffer. The kernel checks more
+// than this (usages per field, logical ranges, unit exponents...), so a
+// descriptor taken here may still be one the kernel refuses: what this
+// parser guarantees is that it reads nothing past the descriptor's end and
+// computes no length past these limits.
 constexpr std::uint32_t kMaxReportSizeBits = 256;
 constexpr std::uint32_t kMaxReportCount = 12288;
 constexpr std::size_t kMaxCollectionDepth = 32;
@@ -31,7 +36,7 @@ enum GlobalTag {
     kPop = 0xB,
 };
 
-enum LocalTag { kUsage = 0x0 };
+enum LocalTag { kUsage = 0x0, kUsageMinimum = 0x1 };
 
 enum ReportType { kInputReport = 0, kOutputReport = 1, kFeatureReport = 2, kReportTypes = 3 };
 
@@ -173,7 +178,9 @@ private:
 
     void Local(int tag, std::uint32_t value, std::size_t size)
     {
-        if (tag == kUsage && !firstUsage_)
+        // The first usage of the local list names a collection; a range
+        // counts as its minimum, as in the Linux HID core.
+        if ((tag == kUsage || tag == kUsageMinimum) && !firstUsage_)
             firstUsage_ = PendingUsage{value, size == 4};
     }
 

@@ -2,9 +2,11 @@
 
 #include <linux/hidraw.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -26,47 +28,112 @@ std::string Hex(const std::vector<std::uint8_t>& bytes)
     return hex;
 }
 
-struct HandlerSettings {
-    bool AnswerRawInfo = false;
-    hidraw_devinfo RawInfo{};
-    int WriteErrno = 0;
-};
-
-gboolean HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
+// Copies `answer` to the caller's argument and completes the ioctl with `result`.
+void Reply(UMockdevIoctlClient* client, const void* answer, std::size_t size, long result)
 {
-    auto* settings = static_cast<HandlerSettings*>(data);
-    if (umockdev_ioctl_client_get_request(client) != HIDIOCGRAWINFO || !settings->AnswerRawInfo)
-        return FALSE;
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     GError* error = nullptr;
-    UMockdevIoctlData* info = umockdev_ioctl_data_resolve(arg, 0, sizeof(hidraw_devinfo), &error);
-    if (!info) {
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, size, &error);
+    if (!data) {
         g_clear_error(&error);
         umockdev_ioctl_client_complete(client, -1, EFAULT);
-        return TRUE;
+        return;
     }
-    umockdev_ioctl_data_update(info, 0, reinterpret_cast<guint8*>(&settings->RawInfo), sizeof(hidraw_devinfo));
-    umockdev_ioctl_client_complete(client, 0, 0);
-    return TRUE;
+    umockdev_ioctl_data_update(data, 0, static_cast<guint8*>(const_cast<void*>(answer)), static_cast<gint>(size));
+    umockdev_ioctl_client_complete(client, result, 0);
 }
 
-gboolean HandleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
+// A string ioctl answers as hidraw does: the text and its zero, cut to the buffer.
+void ReplyString(UMockdevIoctlClient* client, const std::string& text, std::size_t bufferSize)
 {
-    auto* settings = static_cast<HandlerSettings*>(data);
-    if (!settings->WriteErrno)
-        return FALSE;
-    umockdev_ioctl_client_complete(client, -1, settings->WriteErrno);
-    return TRUE;
+    std::vector<char> answer(text.begin(), text.end());
+    answer.push_back('\0');
+    answer.resize(std::min(answer.size(), bufferSize));
+    Reply(client, answer.data(), answer.size(), static_cast<long>(answer.size()));
+}
+
+bool SameRequest(unsigned long request, unsigned long sized)
+{
+    return _IOC_TYPE(request) == _IOC_TYPE(sized) && _IOC_NR(request) == _IOC_NR(sized) &&
+           _IOC_DIR(request) == _IOC_DIR(sized);
 }
 
 } // namespace
+
+// What one node answers; the handlers run on umockdev's own thread.
+struct FakeHidraw::Handler {
+    UMockdevIoctlBase* Base = nullptr;
+    std::mutex Guard;
+    FakeHidraw::Answer Identity;
+    std::string Name;
+    std::vector<std::uint8_t> Descriptor;
+    int WriteErrno = 0;
+    int ReadExtra = 0;
+    bool Answers = true; // false: a node that knows no hidraw ioctl
+
+    static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self)
+    {
+        auto& h = *static_cast<Handler*>(self);
+        std::lock_guard lock(h.Guard);
+        const unsigned long request = umockdev_ioctl_client_get_request(client);
+        if (!h.Answers) {
+            umockdev_ioctl_client_complete(client, -1, ENOTTY);
+        } else if (request == HIDIOCGRAWINFO) {
+            hidraw_devinfo info{};
+            info.bustype = h.Identity.Bus;
+            info.vendor = static_cast<__s16>(h.Identity.Vendor);
+            info.product = static_cast<__s16>(h.Identity.Product);
+            Reply(client, &info, sizeof info, 0);
+        } else if (request == HIDIOCGRDESCSIZE) {
+            const int size = static_cast<int>(h.Descriptor.size());
+            Reply(client, &size, sizeof size, 0);
+        } else if (request == HIDIOCGRDESC) {
+            hidraw_report_descriptor descriptor{};
+            descriptor.size = static_cast<__u32>(h.Descriptor.size());
+            std::copy(h.Descriptor.begin(), h.Descriptor.end(), descriptor.value);
+            Reply(client, &descriptor, sizeof descriptor, 0);
+        } else if (SameRequest(request, HIDIOCGRAWPHYS(0))) {
+            ReplyString(client, h.Identity.Phys, _IOC_SIZE(request));
+        } else if (SameRequest(request, HIDIOCGRAWNAME(0))) {
+            ReplyString(client, h.Name, _IOC_SIZE(request));
+        } else {
+            umockdev_ioctl_client_complete(client, -1, ENOTTY);
+        }
+        return TRUE;
+    }
+
+    static gboolean OnWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self)
+    {
+        auto& h = *static_cast<Handler*>(self);
+        std::lock_guard lock(h.Guard);
+        if (!h.WriteErrno)
+            return FALSE; // on to the pseudo-terminal
+        umockdev_ioctl_client_complete(client, -1, h.WriteErrno);
+        return TRUE;
+    }
+
+    static gboolean OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self)
+    {
+        auto& h = *static_cast<Handler*>(self);
+        std::lock_guard lock(h.Guard);
+        if (!h.ReadExtra)
+            return FALSE;
+        UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
+        std::vector<guint8> filler(static_cast<std::size_t>(buffer->data_len), 0x01);
+        umockdev_ioctl_data_update(buffer, 0, filler.data(), static_cast<gint>(filler.size()));
+        umockdev_ioctl_client_complete(client, buffer->data_len + h.ReadExtra, 0);
+        return TRUE;
+    }
+};
 
 FakeHidraw::FakeHidraw() : testbed_(umockdev_testbed_new()) {}
 
 FakeHidraw::~FakeHidraw()
 {
-    for (UMockdevIoctlBase* handler : handlers_)
-        g_object_unref(handler);
+    for (auto& [devNode, handler] : handlers_) {
+        g_object_unref(handler->Base);
+        delete handler;
+    }
     g_object_unref(testbed_);
 }
 
@@ -90,11 +157,18 @@ std::string FakeHidraw::RootPath(const std::string& path) const
 }
 
 FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
-                                    const std::vector<std::uint8_t>& descriptor)
+                                    const std::vector<std::uint8_t>& descriptor, std::uint32_t bus, bool answersIoctls)
 {
-    const int number = nextNumber_++;
+    // The lowest free number, as the kernel hands out hidraw minors.
+    int number = nextNumber_;
+    if (!freeNumbers_.empty()) {
+        number = *freeNumbers_.begin();
+        freeNumbers_.erase(freeNumbers_.begin());
+    } else {
+        ++nextNumber_;
+    }
     char hidName[32];
-    std::snprintf(hidName, sizeof hidName, "0003:%04X:%04X.%04X", vendor, product, number + 1);
+    std::snprintf(hidName, sizeof hidName, "%04X:%04X:%04X.%04X", bus, vendor, product, number + 1);
     Device device;
     // libudev lists devices by sysfs path: the number keeps them in plug order.
     char port[64];
@@ -102,6 +176,8 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
     device.HidSysPath = std::string(port) + hidName;
     device.HidrawSysPath = device.HidSysPath + "/hidraw/hidraw" + std::to_string(number);
     device.DevNode = "/dev/hidraw" + std::to_string(number);
+    const std::string name = "Emulated matrix " + std::to_string(number);
+    const std::string phys = "emulated-" + std::to_string(number) + "/input0";
 
     // A raw pseudo-terminal of its own for every plug, so that a node can
     // come back after an unplug.
@@ -120,6 +196,33 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
     mkdir(devDir.c_str(), 0755);
     symlink(slaveName, RootPath(device.DevNode).c_str());
 
+    // Attached before the device appears: whoever opens the node on its
+    // add event already gets the answers. A node number that comes back
+    // keeps its handler, which now answers for the new device.
+    Handler* handler = HandlerOf(device);
+    if (!handler) {
+        handler = new Handler;
+        handler->Base = umockdev_ioctl_base_new();
+        g_signal_connect(handler->Base, "handle-ioctl", G_CALLBACK(Handler::OnIoctl), handler);
+        g_signal_connect(handler->Base, "handle-write", G_CALLBACK(Handler::OnWrite), handler);
+        g_signal_connect(handler->Base, "handle-read", G_CALLBACK(Handler::OnRead), handler);
+        GError* error = nullptr;
+        if (!umockdev_testbed_attach_ioctl(testbed_, device.DevNode.c_str(), handler->Base, &error)) {
+            std::fprintf(stderr, "cannot attach ioctl handler: %s\n", error->message);
+            g_clear_error(&error);
+        }
+        handlers_[device.DevNode] = handler;
+    }
+    {
+        std::lock_guard lock(handler->Guard);
+        handler->Answers = answersIoctls;
+        handler->Identity = {bus, vendor, product, phys};
+        handler->Name = name;
+        handler->Descriptor = descriptor;
+        handler->WriteErrno = 0;
+        handler->ReadExtra = 0;
+    }
+
     char record[8192];
     std::snprintf(record, sizeof record,
                   "P: %s\n"
@@ -130,13 +233,14 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
                   "\n"
                   "P: %s\n"
                   "E: SUBSYSTEM=hid\n"
-                  "E: HID_ID=0003:%08X:%08X\n"
-                  "E: HID_NAME=Emulated matrix %d\n"
-                  "E: HID_PHYS=emulated-%d/input0\n"
+                  "E: HID_ID=%04X:%08X:%08X\n"
+                  "E: HID_NAME=%s\n"
+                  "E: HID_PHYS=%s\n"
                   "E: HID_UNIQ=\n"
                   "H: report_descriptor=%s\n",
                   device.HidrawSysPath.substr(4).c_str(), device.DevNode.c_str(), number, hidName,
-                  device.HidSysPath.substr(4).c_str(), vendor, product, number, number, Hex(descriptor).c_str());
+                  device.HidSysPath.substr(4).c_str(), bus, vendor, product, name.c_str(), phys.c_str(),
+                  Hex(descriptor).c_str());
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(testbed_, record, &error)) {
         std::fprintf(stderr, "cannot add device: %s\n", error->message);
@@ -150,6 +254,7 @@ void FakeHidraw::Unplug(Device& device)
     umockdev_testbed_uevent(testbed_, device.HidrawSysPath.c_str(), "remove");
     umockdev_testbed_remove_device(testbed_, device.HidrawSysPath.c_str());
     umockdev_testbed_remove_device(testbed_, device.HidSysPath.c_str());
+    freeNumbers_.insert(std::stoi(device.DevNode.substr(std::strlen("/dev/hidraw"))));
     unlink(RootPath(device.DevNode).c_str());
     if (device.Master >= 0)
         close(device.Master);
@@ -184,26 +289,36 @@ void FakeHidraw::Feed(const Device& device, const std::vector<std::uint8_t>& byt
         std::perror("feeding the emulated device");
 }
 
-void FakeHidraw::AttachHandler(const Device& device, std::optional<std::pair<std::uint16_t, std::uint16_t>> rawInfo,
-                               int writeErrno)
+FakeHidraw::Handler* FakeHidraw::HandlerOf(const Device& device) const
 {
-    auto* settings = new HandlerSettings;
-    if (rawInfo) {
-        settings->AnswerRawInfo = true;
-        settings->RawInfo.bustype = 3;
-        settings->RawInfo.vendor = static_cast<__s16>(rawInfo->first);
-        settings->RawInfo.product = static_cast<__s16>(rawInfo->second);
-    }
-    settings->WriteErrno = writeErrno;
-    UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
-    g_signal_connect(handler, "handle-ioctl", G_CALLBACK(HandleIoctl), settings);
-    g_signal_connect(handler, "handle-write", G_CALLBACK(HandleWrite), settings);
-    g_object_set_data_full(G_OBJECT(handler), "settings", settings,
-                           [](gpointer p) { delete static_cast<HandlerSettings*>(p); });
-    GError* error = nullptr;
-    if (!umockdev_testbed_attach_ioctl(testbed_, device.DevNode.c_str(), handler, &error)) {
-        std::fprintf(stderr, "cannot attach ioctl handler: %s\n", error->message);
-        g_clear_error(&error);
-    }
-    handlers_.push_back(handler);
+    auto it = handlers_.find(device.DevNode);
+    return it == handlers_.end() ? nullptr : it->second;
+}
+
+FakeHidraw::Answer FakeHidraw::Identity(const Device& device) const
+{
+    Handler* h = HandlerOf(device);
+    std::lock_guard lock(h->Guard);
+    return h->Identity;
+}
+
+void FakeHidraw::AnswerAs(const Device& device, const Answer& answer)
+{
+    Handler* h = HandlerOf(device);
+    std::lock_guard lock(h->Guard);
+    h->Identity = answer;
+}
+
+void FakeHidraw::FailWrites(const Device& device, int writeErrno)
+{
+    Handler* h = HandlerOf(device);
+    std::lock_guard lock(h->Guard);
+    h->WriteErrno = writeErrno;
+}
+
+void FakeHidraw::OverclaimReads(const Device& device, int extra)
+{
+    Handler* h = HandlerOf(device);
+    std::lock_guard lock(h->Guard);
+    h->ReadExtra = extra;
 }

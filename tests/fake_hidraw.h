@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +50,20 @@ public:
     // can tell only once a testbed exists, and keeps its first answer.
     static bool InMockEnvironment();
 
-    Device Plug(std::uint16_t vendor, std::uint16_t product, const std::vector<std::uint8_t>& descriptor);
+    // What the emulated node answers to the identity ioctls.
+    struct Answer {
+        std::uint32_t Bus = 3;
+        std::uint16_t Vendor = 0;
+        std::uint16_t Product = 0;
+        std::string Phys;
+    };
+
+    // Adds a HID device with one hidraw node on `bus` (3 = USB). Its node
+    // answers the ioctls real hidraw answers (HIDIOCGRAWINFO, HIDIOCGRAWPHYS,
+    // HIDIOCGRAWNAME, HIDIOCGRDESCSIZE, HIDIOCGRDESC) with what its sysfs
+    // entries say, unless `answersIoctls` is false.
+    Device Plug(std::uint16_t vendor, std::uint16_t product, const std::vector<std::uint8_t>& descriptor,
+                std::uint32_t bus = 3, bool answersIoctls = true);
     void Unplug(Device& device);
 
     // What the program wrote to the node since the last call. A pseudo-
@@ -63,16 +78,23 @@ public:
     // Where the node lives in the testbed's own tree.
     std::string RootPath(const std::string& path) const;
 
-    // An ioctl handler that answers HIDIOCGRAWINFO with `vendor`/`product`
-    // and fails every write with `writeErrno` when that is not 0. Attach
-    // before the program opens the node.
-    void AttachHandler(const Device& device, std::optional<std::pair<std::uint16_t, std::uint16_t>> rawInfo,
-                       int writeErrno);
+    // The sysfs entries' own answer, and a changed one: a node that another
+    // device or interface has taken over answers as that one.
+    Answer Identity(const Device& device) const;
+    void AnswerAs(const Device& device, const Answer& answer);
+    // Every later write fails with `writeErrno` (0: writes go through again).
+    void FailWrites(const Device& device, int writeErrno);
+    // Every later read reports `extra` bytes more than it was asked for.
+    void OverclaimReads(const Device& device, int extra);
 
     UMockdevTestbed* Testbed() const { return testbed_; }
 
 private:
+    struct Handler;
+    Handler* HandlerOf(const Device& device) const;
+
     UMockdevTestbed* testbed_ = nullptr;
-    std::vector<UMockdevIoctlBase*> handlers_;
+    std::map<std::string, Handler*> handlers_; // by device node
     int nextNumber_ = 0;
+    std::set<int> freeNumbers_;
 };

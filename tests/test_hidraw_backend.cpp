@@ -10,11 +10,15 @@
 #include "linux/hidraw_scan.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
 
+#include <atomic>
 #include <cerrno>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -28,6 +32,16 @@ Bytes Repeated(const Bytes& report, int times)
         all.insert(all.end(), report.begin(), report.end());
     return all;
 }
+
+enum class Impostor {
+    None,
+    RegularFile,
+    DevNull,
+    NoHidrawIoctls,
+    OtherProduct,
+    OtherBus,
+    OtherInterface,
+};
 
 Bytes RowReport(std::size_t row, std::uint8_t value)
 {
@@ -43,6 +57,13 @@ struct Window {
         Form.show();
         QCoreApplication::processEvents(); // the first scan
     }
+    QStringList FieldTexts() const
+    {
+        QStringList texts;
+        for (TRowField* field : Form.Edits)
+            texts << field->text();
+        return texts;
+    }
     void ClickLed(int c, int r)
     {
         QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, Form.Buttons[c][r]->geometry().center());
@@ -50,6 +71,8 @@ struct Window {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Impostor)
 
 class HidrawBackendTest : public QObject {
     Q_OBJECT
@@ -66,6 +89,9 @@ private slots:
     void onlyTheMatchingCollectionOfANodeIsWritten();
     void nodeGoneBeforeThePassIsSkipped();
     void nodeNowOfAnotherDeviceGetsNothing();
+    void onlyANodeThatProvesItselfIsOpened_data();
+    void onlyANodeThatProvesItselfIsOpened();
+    void forgedUeventsAreLeftOut();
     void failedWriteDoesNotStopTheOthers();
     void writesTheDeviceWouldRefuseAreNotMade();
     void hotPlugAppendsAndRemovesInPlace();
@@ -74,6 +100,8 @@ private slots:
     void readLoadsTheGridFromTheNode();
     void readOfANumberedCollectionSkipsForeignReports();
     void readOfASilentDeviceChangesNothing();
+    void readKeepsItsBoundUnderAnEndlessFlood();
+    void readThatClaimsTooMuchIsAFailedRead();
 };
 
 void HidrawBackendTest::hidIdIsParsedStrictly_data()
@@ -232,12 +260,123 @@ void HidrawBackendTest::nodeNowOfAnotherDeviceGetsNothing()
     FakeHidraw fake;
     auto reused = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     auto genuine = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
-    fake.AttachHandler(reused, std::make_pair(std::uint16_t{0x046D}, std::uint16_t{0xC077}), 0);
-    fake.AttachHandler(genuine, std::make_pair(std::uint16_t{0x07C0}, std::uint16_t{0x0141}), 0);
+    // The number was reused: a mouse answers at the node now.
+    fake.AnswerAs(reused, {3, 0x046D, 0xC077, "usb-0000:00:14.0-2/input0"});
     Window w;
     w.ClickLed(1, 0);
     QCOMPARE(fake.Written(genuine, 18), Repeated(RowReport(0, 0x02), 2));
     QVERIFY(fake.Written(reused, 0).empty());
+}
+
+void HidrawBackendTest::onlyANodeThatProvesItselfIsOpened_data()
+{
+    QTest::addColumn<Impostor>("impostor");
+    QTest::newRow("the listed device") << Impostor::None;
+    QTest::newRow("a regular file at the node") << Impostor::RegularFile;
+    QTest::newRow("/dev/null at the node") << Impostor::DevNull;
+    QTest::newRow("a character device without hidraw ioctls") << Impostor::NoHidrawIoctls;
+    QTest::newRow("another vendor and product") << Impostor::OtherProduct;
+    QTest::newRow("the same IDs on Bluetooth") << Impostor::OtherBus;
+    QTest::newRow("another interface of the same product") << Impostor::OtherInterface;
+}
+
+void HidrawBackendTest::onlyANodeThatProvesItselfIsOpened()
+{
+    QFETCH(Impostor, impostor);
+    FakeHidraw fake;
+    auto target = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix, 3, impostor != Impostor::DevNull &&
+                                                                       impostor != Impostor::NoHidrawIoctls);
+    auto healthy = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend());
+    QCoreApplication::processEvents();
+    QCOMPARE(list.Count(), 2);
+
+    const std::string node = fake.RootPath(target.DevNode);
+    const QByteArray fileContents("left as it was\n");
+    FakeHidraw::Answer answer = impostor == Impostor::DevNull || impostor == Impostor::NoHidrawIoctls
+                                    ? FakeHidraw::Answer{}
+                                    : fake.Identity(target);
+    switch (impostor) {
+    case Impostor::RegularFile: {
+        QCOMPARE(::unlink(node.c_str()), 0);
+        QFile file(QString::fromStdString(node));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileContents);
+        break;
+    }
+    case Impostor::DevNull:
+        QCOMPARE(::unlink(node.c_str()), 0);
+        QCOMPARE(::symlink("/dev/null", node.c_str()), 0);
+        break;
+    case Impostor::OtherProduct: answer.Vendor = 0x046D, answer.Product = 0xC077; break;
+    case Impostor::OtherBus: answer.Bus = 5; break;
+    case Impostor::OtherInterface: answer.Phys = "emulated-0/input1"; break;
+    default: break;
+    }
+    if (impostor == Impostor::OtherProduct || impostor == Impostor::OtherBus || impostor == Impostor::OtherInterface)
+        fake.AnswerAs(target, answer);
+
+    const Bytes report = RowReport(2, 0x24);
+    const hid::IoResult written = list.Device(0).WriteReport(report);
+    Bytes readBack(9);
+    const hid::IoResult read = list.Device(0).ReadReport(readBack);
+    list.Device(0).CloseFile();
+    QVERIFY(list.Device(1).WriteReport(report).ok());
+    list.Device(1).CloseFile();
+    QCOMPARE(fake.Written(healthy, 9), report);
+
+    if (impostor == Impostor::None) {
+        QVERIFY(written.ok());
+        QCOMPARE(fake.Written(target, 9), report);
+        return;
+    }
+    // Refused at the open: the impostor is neither written nor read.
+    QVERIFY2(!written.ok() && std::string_view(written.What).starts_with("open"), written.What.data());
+    QVERIFY(!read.ok() && std::string_view(read.What).starts_with("open"));
+    if (impostor == Impostor::RegularFile) {
+        QFile file(QString::fromStdString(node));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), fileContents);
+    } else if (impostor != Impostor::DevNull) {
+        QVERIFY(fake.Written(target, 0).empty());
+    }
+}
+
+void HidrawBackendTest::forgedUeventsAreLeftOut()
+{
+    FakeHidraw fake;
+    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    Window w;
+    QCOMPARE(w.Form.JvHidDeviceController1->Count(), 1);
+    // A device node outside /dev, and a kernel name that is not hidraw<N>:
+    // anyone who may send a uevent can forge both.
+    const char* forged = "P: /devices/platform/forged/0003:07C0:0141.0100/hidraw/hidraw7\n"
+                         "E: SUBSYSTEM=hidraw\n"
+                         "E: DEVNAME=/tmp/not-a-device\n"
+                         "A: dev=240:7\\n\n"
+                         "L: device=../../../0003:07C0:0141.0100\n"
+                         "\n"
+                         "P: /devices/platform/forged/0003:07C0:0141.0100\n"
+                         "E: SUBSYSTEM=hid\n"
+                         "E: HID_ID=0003:000007C0:00000141\n"
+                         "\n"
+                         "P: /devices/platform/forged2/0003:07C0:0142.0101/hidraw/hidraw9x\n"
+                         "E: SUBSYSTEM=hidraw\n"
+                         "E: DEVNAME=/dev/hidraw9x\n"
+                         "A: dev=240:9\\n\n"
+                         "L: device=../../../0003:07C0:0142.0101\n"
+                         "\n"
+                         "P: /devices/platform/forged2/0003:07C0:0142.0101\n"
+                         "E: SUBSYSTEM=hid\n"
+                         "E: HID_ID=0003:000007C0:00000142\n";
+    GError* error = nullptr;
+    QVERIFY(umockdev_testbed_add_from_string(fake.Testbed(), forged, &error));
+    hid::THidDeviceController& list = *w.Form.JvHidDeviceController1;
+    // The node of the first is built from its kernel name; the second has none.
+    QTRY_COMPARE(list.Count(), 2);
+    QCOMPARE(list.Device(1).Info().Node, std::string("/dev/hidraw7"));
+    w.ClickLed(0, 0);
+    QCOMPARE(fake.Written(matrix, 18), Repeated(RowReport(0, 0x01), 2));
 }
 
 void HidrawBackendTest::failedWriteDoesNotStopTheOthers()
@@ -245,7 +384,7 @@ void HidrawBackendTest::failedWriteDoesNotStopTheOthers()
     FakeHidraw fake;
     auto failing = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     auto next = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
-    fake.AttachHandler(failing, std::nullopt, EIO);
+    fake.FailWrites(failing, EIO);
     Window w;
     w.ClickLed(2, 3);
     QCOMPARE(fake.Written(next, 18), Repeated(RowReport(3, 0x04), 2));
@@ -303,8 +442,12 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
         return true;
     };
     list.Enumerate();
-    const int fdsBefore = OpenFdCount();
+    // Counted from the end of the first cycle: the emulation's own ioctl
+    // socket for the node number comes with its first plug and stays.
+    int fdsAfterFirstCycle = -1;
     for (int cycle = 0; cycle < 100; ++cycle) {
+        if (cycle == 1)
+            fdsAfterFirstCycle = OpenFdCount();
         auto device = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
         QTRY_COMPARE(list.Count(), 2);
         list.Enumerate();
@@ -312,7 +455,7 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
         fake.Unplug(device);
         QTRY_COMPARE(list.Count(), 1);
     }
-    QCOMPARE(OpenFdCount(), fdsBefore);
+    QCOMPARE(OpenFdCount(), fdsAfterFirstCycle);
 }
 
 void HidrawBackendTest::readLoadsTheGridFromTheNode()
@@ -366,6 +509,44 @@ void HidrawBackendTest::readOfASilentDeviceChangesNothing()
     QCOMPARE(w.Form.OutReport, before);
     QCOMPARE(w.Form.Edits[4]->text(), QStringLiteral("10"));
     QVERIFY(w.Form.Buttons[4][4]->Down());
+}
+
+void HidrawBackendTest::readKeepsItsBoundUnderAnEndlessFlood()
+{
+    FakeHidraw fake;
+    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
+    Window w;
+    // Reports of ID 2, which is not the collection's, for as long as the
+    // read runs: only a read that keeps its bound on every path returns,
+    // and the test's own time-out fails one that does not.
+    std::atomic<bool> stop = false;
+    std::thread flood([&] {
+        const Bytes foreign(9, 0x02);
+        while (!stop) {
+            if (::write(matrix.Master, foreign.data(), foreign.size()) < 0 && errno == EAGAIN) {
+                pollfd room{matrix.Master, POLLOUT, 0};
+                ::poll(&room, 1, 10);
+            }
+        }
+    });
+    QTest::mouseClick(w.Form.Read, Qt::LeftButton);
+    stop = true;
+    flood.join();
+    QCOMPARE(w.Form.BytesRead, 0u);
+    QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
+}
+
+void HidrawBackendTest::readThatClaimsTooMuchIsAFailedRead()
+{
+    FakeHidraw fake;
+    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    Window w;
+    fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+    fake.OverclaimReads(matrix, 40); // read() answers 8 + 40 bytes to a request for 8
+    QTest::mouseClick(w.Form.Read, Qt::LeftButton);
+    QCOMPARE(w.Form.BytesRead, 0u);
+    QCOMPARE(w.Form.InReport, TLedReport{});
+    QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
 }
 
 LEDS_UMOCKDEV_TEST_MAIN(HidrawBackendTest)

@@ -13,6 +13,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,6 +40,23 @@ bool SetDacOverride(bool on)
             data[cap / 32].effective &= ~(1u << (cap % 32));
     }
     return syscall(SYS_capset, &header, data) == 0;
+}
+
+// What the emulation itself keeps of `opens` opens of `devNode` that each
+// ask the identity ioctls, measured as resident growth: umockdev keeps
+// about a kilobyte for every open of a node with an ioctl handler.
+long EmulatorGrowthOfCheckedOpens(const std::string& devNode, int opens)
+{
+    const long before = ResidentBytes();
+    for (int i = 0; i < opens; ++i) {
+        const int fd = ::open(devNode.c_str(), O_RDWR | O_CLOEXEC);
+        hidraw_devinfo info{};
+        char phys[256];
+        ::ioctl(fd, HIDIOCGRAWINFO, &info);
+        ::ioctl(fd, HIDIOCGRAWPHYS(sizeof phys), phys);
+        ::close(fd);
+    }
+    return ResidentBytes() - before;
 }
 
 enum class Fault {
@@ -102,7 +122,7 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
                            : fault == Fault::WriteEpipe  ? EPIPE
                                                          : 0;
     if (writeErrno)
-        fake.AttachHandler(faulty, std::nullopt, writeErrno);
+        fake.FailWrites(faulty, writeErrno);
 
     TLEDs form(hid::CreatePlatformHidBackend());
     form.show();
@@ -150,13 +170,17 @@ void HidrawReliabilityTest::hotPlugChurn()
     hid::THidDeviceController& list = *form.JvHidDeviceController1;
     QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
 
-    const int fdsAtStart = OpenFdCount();
+    // Counted after a warm-up, which also gives the emulation its own
+    // ioctl socket for the churned node number.
+    int fdsAfterWarmUp = -1;
     long residentAfterWarmUp = 0;
     constexpr int kCycles = 1000;
     constexpr int kWarmUp = 50;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
-        if (cycle == kWarmUp)
+        if (cycle == kWarmUp) {
+            fdsAfterWarmUp = OpenFdCount();
             residentAfterWarmUp = ResidentBytes();
+        }
         auto churned = fake.Plug(0x07C0, 0x0150, descriptors::kMatrix);
         QVERIFY(WaitUntil([&] { return list.Count() == 4; }));
         form.Buttons[cycle % 8][0]->click();
@@ -171,14 +195,19 @@ void HidrawReliabilityTest::hotPlugChurn()
     QCOMPARE(int(list.Device(0).ProductID()), 0x0140);
     QCOMPARE(int(list.Device(1).ProductID()), 0xC077);
     QCOMPARE(int(list.Device(2).ProductID()), 0x015F);
-    QCOMPARE(OpenFdCount(), fdsAtStart);
+    QCOMPARE(OpenFdCount(), fdsAfterWarmUp);
     const long growth = ResidentBytes() - residentAfterWarmUp;
+    // Each cycle's two clicks open the three matrices twice, then two twice.
+    const long emulatorGrowth = EmulatorGrowthOfCheckedOpens(first.DevNode, (kCycles - kWarmUp) * 10);
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory back on purpose; its leak check
     // stands in for this figure there.
     qInfo("resident memory grew by %ld bytes (not checked under AddressSanitizer)", growth);
 #else
-    QVERIFY2(growth <= 2 * 1024 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 bytes").arg(growth)));
+    QVERIFY2(growth <= emulatorGrowth + 2 * 1024 * 1024,
+             qPrintable(QStringLiteral("resident memory grew by %1 bytes, the emulation's share %2")
+                            .arg(growth)
+                            .arg(emulatorGrowth)));
 #endif
 }
 

@@ -75,6 +75,17 @@ void ReportDescriptorTest::lengthsMatchTheClassDriver_data()
     QTest::newRow("globals persist, locals reset")
         << QByteArray("05010902a1017501950381020905c0a1019508810291 02c0").replace(' ', "")
         << std::vector<ExpectedCollection>{{1, 2, 2, 0, 0}, {1, 0, 2, 2, 0}};
+    // A collection's usage given as a range takes the range's first usage,
+    // as the Linux HID core does; a range later in the list changes nothing.
+    QTest::newRow("usage range 0x80..0x80")
+        << QByteArray("0600ff1980 2980 a101 75089508 0901 8102 0901 9102 c0").replace(' ', "")
+        << std::vector<ExpectedCollection>{{0xFF00, 0x80, 9, 9, 0}};
+    QTest::newRow("usage before a range")
+        << QByteArray("0600ff0980 1981 2985 a101 75089508 0901 9102 c0").replace(' ', "")
+        << std::vector<ExpectedCollection>{{0xFF00, 0x80, 0, 9, 0}};
+    QTest::newRow("extended usage minimum carries its page")
+        << QByteArray("1b8000 00ff 2b8000 00ff a101 75089508 0901 9102 c0").replace(' ', "")
+        << std::vector<ExpectedCollection>{{0xFF00, 0x80, 0, 9, 0}};
     // Push saves Report Size 8, the 16-bit field in between is undone by Pop.
     QTest::newRow("push and pop")
         << QByteArray("05010902a10175089501a475109501 8102b48102c0").replace(' ', "")

@@ -2,6 +2,7 @@
 
 #include "hidraw_connection.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace hid::linux_hidraw {
@@ -46,7 +47,7 @@ void HidrawBackend::DrainMonitor()
 std::vector<HidCollectionInfo> HidrawBackend::Scan()
 {
     std::vector<HidCollectionInfo> present;
-    declared_.clear();
+    listed_.clear();
     for (HidrawNode& node : ScanHidrawNodes(udev_.get())) {
         ParsedDescriptor parsed = ParseReportDescriptor(node.Descriptor);
         // An unusable descriptor still lists the node once, with zero caps,
@@ -57,9 +58,9 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
             HidCollectionInfo info;
             info.Identity = node.SysPath + "#" + std::to_string(i);
             info.Node = node.DevNode;
-            info.VendorID = node.Ids.VendorID;
-            info.ProductID = node.Ids.ProductID;
-            declared_[info.Identity] = std::move(parsed.Collections[i]);
+            info.VendorID = node.Identity.Ids.VendorID;
+            info.ProductID = node.Identity.Ids.ProductID;
+            listed_[info.Identity] = Listed{std::move(parsed.Collections[i]), node.Identity};
             present.push_back(std::move(info));
         }
     }
@@ -68,13 +69,16 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
 
 TopLevelCollection HidrawBackend::Capabilities(const HidCollectionInfo& info)
 {
-    auto it = declared_.find(info.Identity);
-    return it == declared_.end() ? TopLevelCollection{} : it->second;
+    auto it = listed_.find(info.Identity);
+    return it == listed_.end() ? TopLevelCollection{} : it->second.Declared;
 }
 
-OpenResult HidrawBackend::Open(const HidCollectionInfo& info, const TopLevelCollection& declared)
+OpenResult HidrawBackend::Open(const HidCollectionInfo& info)
 {
-    return HidrawConnection::Open(info.Node, {info.VendorID, info.ProductID}, declared);
+    auto it = listed_.find(info.Identity);
+    if (it == listed_.end())
+        return {nullptr, IoResult::Fail(ENODEV, "open: no longer listed")};
+    return HidrawConnection::Open(info.Node, it->second.Identity, it->second.Declared);
 }
 
 } // namespace hid::linux_hidraw

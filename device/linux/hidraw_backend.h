@@ -22,7 +22,7 @@ public:
 
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
-    OpenResult Open(const HidCollectionInfo& info, const TopLevelCollection& declared) override;
+    OpenResult Open(const HidCollectionInfo& info) override;
     void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
 
 private:
@@ -32,8 +32,12 @@ private:
     UdevMonitorPtr monitor_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> onChange_;
-    // What the last scan parsed, by entry identity.
-    std::map<std::string, TopLevelCollection> declared_;
+    // What the last scan found of each entry, by entry identity.
+    struct Listed {
+        TopLevelCollection Declared;
+        HidIdentity Identity;
+    };
+    std::map<std::string, Listed> listed_;
 };
 
 } // namespace hid::linux_hidraw

@@ -4,18 +4,61 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 namespace hid::linux_hidraw {
 
 namespace {
 
+// The kernel keeps a HID device's physical path in 64 bytes; room to spare.
+constexpr std::size_t kPhysBufferSize = 256;
+
+// Runs a system call again for as long as a signal interrupts it.
+template <typename Call> auto RetryOnEintr(Call call)
+{
+    decltype(call()) result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+IoResult CheckIdentity(int fd, const HidIdentity& listed)
+{
+    struct stat status {};
+    if (RetryOnEintr([&] { return ::fstat(fd, &status); }) != 0)
+        return IoResult::Fail(errno, "open: fstat");
+    if (!S_ISCHR(status.st_mode))
+        return IoResult::Fail(ENODEV, "open: not a character device");
+
+    hidraw_devinfo info{};
+    if (RetryOnEintr([&] { return ::ioctl(fd, HIDIOCGRAWINFO, &info); }) != 0)
+        return IoResult::Fail(errno == ENOTTY || errno == EINVAL ? ENODEV : errno, "open: HIDIOCGRAWINFO");
+    if (info.bustype != listed.Ids.Bus || static_cast<std::uint16_t>(info.vendor) != listed.Ids.VendorID ||
+        static_cast<std::uint16_t>(info.product) != listed.Ids.ProductID)
+        return IoResult::Fail(ENODEV, "open: node now belongs to another device");
+
+    if (!listed.Phys)
+        return IoResult::Ok();
+    char phys[kPhysBufferSize] = {};
+    const int length = RetryOnEintr([&] { return ::ioctl(fd, HIDIOCGRAWPHYS(sizeof phys), phys); });
+    if (length < 0)
+        return IoResult::Fail(errno == ENOTTY || errno == EINVAL ? ENODEV : errno, "open: HIDIOCGRAWPHYS");
+    // The kernel answers with the path and its terminating zero, cut to the buffer.
+    const std::size_t answered = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof phys);
+    if (std::string_view(phys, strnlen(phys, answered)) != *listed.Phys)
+        return IoResult::Fail(ENODEV, "open: node now belongs to another interface");
+    return IoResult::Ok();
 }
 
 } // namespace
@@ -25,24 +68,16 @@ HidrawConnection::HidrawConnection(UniqueFd fd, const TopLevelCollection& declar
 {
 }
 
-OpenResult HidrawConnection::Open(const std::string& devNode, HidIds ids, const TopLevelCollection& declared)
+OpenResult HidrawConnection::Open(const std::string& devNode, const HidIdentity& listed,
+                                  const TopLevelCollection& declared)
 {
     if (!IsHidrawDevNode(devNode))
         return {nullptr, IoResult::Fail(EINVAL, "open: not a hidraw node")};
-    UniqueFd fd(::open(devNode.c_str(), O_RDWR | O_CLOEXEC));
+    UniqueFd fd(RetryOnEintr([&] { return ::open(devNode.c_str(), O_RDWR | O_CLOEXEC); }));
     if (!fd.valid())
         return {nullptr, IoResult::Fail(errno, "open")};
-
-    hidraw_devinfo info{};
-    if (::ioctl(fd.get(), HIDIOCGRAWINFO, &info) == 0) {
-        if (static_cast<std::uint16_t>(info.vendor) != ids.VendorID ||
-            static_cast<std::uint16_t>(info.product) != ids.ProductID)
-            return {nullptr, IoResult::Fail(ENODEV, "open: node now belongs to another device")};
-    } else if (errno != ENOTTY && errno != EINVAL) {
-        // ENOTTY/EINVAL: a node that does not answer the ioctl (an emulated
-        // one); anything else means the device is not usable.
-        return {nullptr, IoResult::Fail(errno, "open: HIDIOCGRAWINFO")};
-    }
+    if (IoResult identity = CheckIdentity(fd.get(), listed); !identity.ok())
+        return {nullptr, identity};
     return {std::unique_ptr<HidConnection>(new HidrawConnection(std::move(fd), declared)), IoResult::Ok()};
 }
 
@@ -50,10 +85,7 @@ IoResult HidrawConnection::Write(std::span<const std::uint8_t> report)
 {
     // No time bound of our own: the kernel bounds a hidraw write itself
     // (usbhid gives up on an output report after five seconds).
-    ssize_t n;
-    do
-        n = ::write(fd_.get(), report.data(), report.size());
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = RetryOnEintr([&] { return ::write(fd_.get(), report.data(), report.size()); });
     if (n < 0)
         return IoResult::Fail(errno, "write");
     if (static_cast<std::size_t>(n) != report.size())
@@ -69,8 +101,13 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
         return IoResult::Fail(EINVAL, "read: no room for report data");
 
     std::vector<std::uint8_t> report(buffer.size(), 0);
+    const std::size_t asked = report.size() - idBytesToAdd;
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
+    // Every way round the loop passes the deadline check: a device that
+    // keeps sending reports of another collection cannot hold the read.
+    for (bool first = true;; first = false) {
+        if (!first && std::chrono::steady_clock::now() >= deadline)
+            return IoResult::Fail(ETIMEDOUT, "read: no input report in time");
         pollfd waitFor{fd_.get(), POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
@@ -82,13 +119,15 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
         if (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL))
             return IoResult::Fail(EIO, "read: device gone");
 
-        const ssize_t n = ::read(fd_.get(), report.data() + idBytesToAdd, report.size() - idBytesToAdd);
+        const ssize_t n = ::read(fd_.get(), report.data() + idBytesToAdd, asked);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0)
             return IoResult::Fail(errno, "read");
         if (n == 0)
             return IoResult::Fail(EIO, "read: device gone");
+        if (static_cast<std::size_t>(n) > asked)
+            return IoResult::Fail(EIO, "read: more bytes claimed than asked for");
         // Every collection of the node reports through it: skip reports
         // that are not this collection's, and go on waiting within the bound.
         if (numbered_ && std::find(inputReportIds_.begin(), inputReportIds_.end(), report[0]) == inputReportIds_.end())

@@ -38,7 +38,7 @@ std::optional<HidIds> ParseHidId(std::string_view hidId)
     const auto product = ParseHexField(hidId.substr(second + 1));
     if (!bus || !vendor || !product || *vendor > 0xFFFF || *product > 0xFFFF)
         return std::nullopt;
-    return HidIds{static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product)};
+    return HidIds{*bus, static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product)};
 }
 
 bool IsHidrawDevNode(std::string_view devNode)
@@ -50,6 +50,14 @@ bool IsHidrawDevNode(std::string_view devNode)
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+std::optional<std::string> HidrawDevNodeOf(std::string_view sysName)
+{
+    std::string devNode = "/dev/" + std::string(sysName);
+    if (!IsHidrawDevNode(devNode))
+        return std::nullopt;
+    return devNode;
 }
 
 IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& contents, std::size_t limit)
@@ -96,10 +104,11 @@ std::vector<HidrawNode> ScanHidrawNodes(udev* context)
         UdevDevicePtr device(udev_device_new_from_syspath(context, udev_list_entry_get_name(entry)));
         if (!device)
             continue;
-        const char* devNode = udev_device_get_devnode(device.get());
+        const char* sysName = udev_device_get_sysname(device.get());
+        std::optional<std::string> devNode = sysName ? HidrawDevNodeOf(sysName) : std::nullopt;
         // The parent belongs to `device`: no unref of its own.
         udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
-        if (!devNode || !IsHidrawDevNode(devNode) || !hid)
+        if (!devNode || !hid)
             continue;
         const char* hidId = udev_device_get_property_value(hid, "HID_ID");
         const auto ids = hidId ? ParseHidId(hidId) : std::nullopt;
@@ -108,8 +117,10 @@ std::vector<HidrawNode> ScanHidrawNodes(udev* context)
 
         HidrawNode node;
         node.SysPath = udev_device_get_syspath(device.get());
-        node.DevNode = devNode;
-        node.Ids = *ids;
+        node.DevNode = std::move(*devNode);
+        node.Identity.Ids = *ids;
+        if (const char* phys = udev_device_get_property_value(hid, "HID_PHYS"))
+            node.Identity.Phys = phys;
         node.DescriptorStatus = ReadSysfsFile(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
                                               node.Descriptor, kMaxDescriptorSize);
         nodes.push_back(std::move(node));

@@ -12,9 +12,17 @@ struct udev;
 
 namespace hid::linux_hidraw {
 
+// Who a HID device says it is, as its HID_ID and HID_PHYS give it. An open
+// node must answer with the same before anything is written to it.
 struct HidIds {
+    std::uint32_t Bus = 0;
     std::uint16_t VendorID = 0;
     std::uint16_t ProductID = 0;
+};
+
+struct HidIdentity {
+    HidIds Ids;
+    std::optional<std::string> Phys; // absent when the device has no HID_PHYS
 };
 
 // One hidraw node as sysfs describes it. Its descriptor is read from sysfs,
@@ -22,7 +30,7 @@ struct HidIds {
 struct HidrawNode {
     std::string SysPath; // the hidraw node's own sysfs path: stable while attached
     std::string DevNode; // always "/dev/hidraw<N>"
-    HidIds Ids;
+    HidIdentity Identity;
     std::vector<std::uint8_t> Descriptor;
     IoResult DescriptorStatus; // why Descriptor is empty, if it is
 };
@@ -33,12 +41,17 @@ std::optional<HidIds> ParseHidId(std::string_view hidId);
 // True only for "/dev/hidraw" followed by digits: nothing else is ever opened.
 bool IsHidrawDevNode(std::string_view devNode);
 
+// "/dev/hidraw<N>" for a device whose kernel name is "hidraw<N>", else
+// nothing. The node is built from the name rather than taken from the
+// uevent's DEVNAME, which anyone who can send a uevent chooses.
+std::optional<std::string> HidrawDevNodeOf(std::string_view sysName);
+
 // Reads a binary sysfs attribute whole, with plain reads: libudev's
 // attribute getter stops at the first zero byte.
 IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& contents, std::size_t limit);
 
 // Every hidraw node in the order libudev lists them. A node without a
-// readable HID_ID, or with a device node of another form, is left out.
+// readable HID_ID, or whose kernel name is not hidraw<N>, is left out.
 std::vector<HidrawNode> ScanHidrawNodes(udev* context);
 
 } // namespace hid::linux_hidraw
