@@ -20,6 +20,9 @@ struct HidCollectionInfo {
     std::string Node;     // what Open() opens
     std::uint16_t VendorID = 0;
     std::uint16_t ProductID = 0;
+    // Why the collection declares nothing usable, when the platform knows
+    // ("report descriptor malformed at byte 6: truncated item"); else empty.
+    std::string Unusable;
 };
 
 // An open device. Closing is destruction.

@@ -186,6 +186,9 @@ void HidrawBackendTest::hidCapsListsTheSystemsCollections()
     fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
     fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
+    fake.Plug(0x07C0, 0x0142, descriptors::kUnbalanced);
+    auto unreadable = fake.Plug(0x07C0, 0x0143, descriptors::kMatrix);
+    QCOMPARE(::unlink(fake.RootPath(unreadable.HidSysPath + "/report_descriptor").c_str()), 0);
     QProcess tool; // inherits the testbed through the environment
     tool.start(QStringLiteral(LEDS_HID_CAPS), QStringList());
     QVERIFY(tool.waitForFinished(10000));
@@ -194,7 +197,13 @@ void HidrawBackendTest::hidCapsListsTheSystemsCollections()
              (QStringList{"/dev/hidraw0 (07c0:0140): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0",
                           "/dev/hidraw1 (046a:0011): usage_page=0x0001 usage=0x0006 input=9 output=2 feature=0",
                           "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0081 input=0 output=9 feature=0",
-                          "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0"}));
+                          "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0",
+                          // Nothing declared, and why, on a line of its own.
+                          "/dev/hidraw3 (07c0:0142): usage_page=0x0000 usage=0x0000 input=0 output=0 feature=0",
+                          "    no capabilities: report descriptor malformed at byte 7: unbalanced collection: "
+                          "missing End Collection",
+                          "/dev/hidraw4 (07c0:0143): usage_page=0x0000 usage=0x0000 input=0 output=0 feature=0",
+                          "    no capabilities: report descriptor unreadable: No such file or directory"}));
 }
 
 void HidrawBackendTest::oneEntryPerTopLevelCollection()

@@ -10,13 +10,33 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+// The kernel's HID_MAX_DESCRIPTOR_SIZE: no real descriptor is longer.
+constexpr std::size_t kMaxDescriptorSize = 4096;
+// Hex text of the longest descriptor, spaced and broken into lines, fits
+// many times over; a file longer than this is no descriptor.
+constexpr std::size_t kMaxFileSize = 64 * 1024;
+
+constexpr const char* kUsage = "usage: hid-caps [FILE...]\n"
+                               "       hid-caps --help | --version\n"
+                               "\n"
+                               "With FILEs, reads each as a HID report descriptor (raw bytes, or hex text\n"
+                               "with or without spaces) and prints every top-level collection's usage page,\n"
+                               "usage and report lengths, or the byte at which the descriptor is malformed.\n"
+                               "Without, lists the system's HID collections the same way, each with its\n"
+                               "node and vendor:product, and says why one declares nothing.\n"
+                               "\n"
+                               "Exit status: 0 when everything was read, 1 when a file was refused, 2 on\n"
+                               "a usage error.\n";
 
 // Hex text is taken as hex only if every character is a hex digit or white
 // space and the digits pair up; anything else is raw bytes.
@@ -44,24 +64,57 @@ void PrintCaps(const std::string& prefix, const hid::HIDP_CAPS& caps)
                 caps.Usage, caps.InputReportByteLength, caps.OutputReportByteLength, caps.FeatureReportByteLength);
 }
 
-int DescribeFile(const char* path)
+int Refuse(const char* path, const std::string& why)
 {
+    std::fprintf(stderr, "hid-caps: %s: %s\n", path, why.c_str());
+    return 1;
+}
+
+// The file's bytes, at most kMaxFileSize of them; only a regular file is read.
+std::optional<std::vector<std::uint8_t>> ReadDescriptorFile(const char* path, std::string& why)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        why = "cannot read the file: " + error.message();
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "hid-caps: %s: cannot read the file\n", path);
-        return 1;
+        why = std::string("cannot read the file: ") + std::strerror(errno);
+        return std::nullopt;
     }
-    std::vector<std::uint8_t> contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> contents(kMaxFileSize + 1);
+    file.read(reinterpret_cast<char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
     if (file.bad()) {
-        std::fprintf(stderr, "hid-caps: %s: cannot read the file\n", path);
-        return 1;
+        why = "cannot read the file";
+        return std::nullopt;
     }
-    const std::vector<std::uint8_t> descriptor = FromHexText(contents).value_or(contents);
+    contents.resize(static_cast<std::size_t>(file.gcount()));
+    if (contents.size() > kMaxFileSize) {
+        why = "longer than " + std::to_string(kMaxFileSize) + " bytes: not a report descriptor";
+        return std::nullopt;
+    }
+    return contents;
+}
+
+int DescribeFile(const char* path)
+{
+    std::string why;
+    const std::optional<std::vector<std::uint8_t>> contents = ReadDescriptorFile(path, why);
+    if (!contents)
+        return Refuse(path, why);
+    const std::vector<std::uint8_t> descriptor = FromHexText(*contents).value_or(*contents);
+    if (descriptor.size() > kMaxDescriptorSize)
+        return Refuse(path, "descriptor of " + std::to_string(descriptor.size()) + " bytes, longer than the " +
+                                std::to_string(kMaxDescriptorSize) + " a HID device may have");
     const hid::ParsedDescriptor parsed = hid::ParseReportDescriptor(descriptor);
-    if (!parsed.ok()) {
-        std::fprintf(stderr, "hid-caps: %s: byte %zu: %s\n", path, parsed.Error->Offset, parsed.Error->Message.c_str());
-        return 1;
-    }
+    if (!parsed.ok())
+        return Refuse(path, "byte " + std::to_string(parsed.Error->Offset) + ": " + parsed.Error->Message);
     for (const hid::TopLevelCollection& c : parsed.Collections)
         PrintCaps(path, c.Caps);
     return 0;
@@ -77,6 +130,8 @@ int DescribeSystem()
         char ids[32];
         std::snprintf(ids, sizeof ids, " (%04x:%04x)", info.VendorID, info.ProductID);
         PrintCaps(info.Node + ids, backend->Capabilities(info).Caps);
+        if (!info.Unusable.empty())
+            std::printf("    no capabilities: %s\n", info.Unusable.c_str());
     }
     return 0;
 }
@@ -90,8 +145,23 @@ int main(int argc, char* argv[])
         QCoreApplication app(qtArgc, argv); // the backend's hot-plug watch needs one
         return DescribeSystem();
     }
+    int first = 1;
+    if (std::string_view(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (std::string_view(argv[1]) == "--version") {
+        std::printf("hid-caps %s\n", LEDS_VERSION);
+        return 0;
+    }
+    if (std::string_view(argv[1]) == "--")
+        first = 2;
+    else if (argv[1][0] == '-' && argv[1][1] != '\0') {
+        std::fprintf(stderr, "hid-caps: unknown option %s\n%s", argv[1], kUsage);
+        return 2;
+    }
     int status = 0;
-    for (int i = 1; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         status |= DescribeFile(argv[i]);
     return status;
 }

@@ -52,6 +52,12 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
         ParsedDescriptor parsed = ParseReportDescriptor(node.Descriptor);
         // An unusable descriptor still lists the node once, with zero caps,
         // so it is seen but never matches.
+        std::string unusable;
+        if (!node.DescriptorStatus.ok())
+            unusable = "report descriptor unreadable: " + std::string(std::strerror(node.DescriptorStatus.Errno));
+        else if (!parsed.ok())
+            unusable = "report descriptor malformed at byte " + std::to_string(parsed.Error->Offset) + ": " +
+                       parsed.Error->Message;
         if (!parsed.ok())
             parsed.Collections.assign(1, TopLevelCollection{});
         for (std::size_t i = 0; i < parsed.Collections.size(); ++i) {
@@ -60,6 +66,7 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
             info.Node = node.DevNode;
             info.VendorID = node.Identity.Ids.VendorID;
             info.ProductID = node.Identity.Ids.ProductID;
+            info.Unusable = unusable;
             listed_[info.Identity] = Listed{std::move(parsed.Collections[i]), node.Identity};
             present.push_back(std::move(info));
         }
