@@ -51,22 +51,27 @@ void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
     const QString rules = ReadText(kDataDir + "/" + name);
     QVERIFY(!rules.isEmpty());
 
-    QStringList productPatterns;
+    // Which HID devices' nodes it tags is tested by udev itself
+    // (check_udev_rule.sh); here, that the pattern of the HID device's name
+    // covers every product of the range and no other, as the kernel names
+    // the device: BUS:VENDOR:PRODUCT in upper-case hex.
+    QStringList idPatterns;
     for (const QString& line : rules.split('\n')) {
         if (line.trimmed().isEmpty() || line.trimmed().startsWith('#'))
             continue;
         QVERIFY2(line.contains(QStringLiteral("SUBSYSTEM==\"hidraw\"")), qPrintable(line));
-        QVERIFY2(line.contains(QStringLiteral("ATTRS{idVendor}==\"07c0\"")), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("TAG+=\"uaccess\"")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("ATTRS{")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("MODE")) && !line.contains(QStringLiteral("GROUP")), qPrintable(line));
-        const auto product = QRegularExpression(QStringLiteral("ATTRS\\{idProduct\\}==\"([^\"]+)\"")).match(line);
-        QVERIFY2(product.hasMatch(), qPrintable(line));
-        productPatterns << product.captured(1);
+        const auto id = QRegularExpression(QStringLiteral("DEVPATH==\"\\*/([^.\"]+)\\.")).match(line);
+        QVERIFY2(id.hasMatch(), qPrintable(line));
+        idPatterns << id.captured(1);
     }
     for (int product = 0; product <= 0xFFFF; ++product) {
-        const QString id = QStringLiteral("%1").arg(product, 4, 16, QLatin1Char('0')); // sysfs writes lower case
-        QCOMPARE(AnyMatches(productPatterns, id), product >= kFirstProduct && product <= kLastProduct);
+        const QString id = QStringLiteral("0003:07C0:%1").arg(product, 4, 16, QLatin1Char('0')).toUpper();
+        QCOMPARE(AnyMatches(idPatterns, id), product >= kFirstProduct && product <= kLastProduct);
     }
+    QVERIFY(!AnyMatches(idPatterns, QStringLiteral("0005:07C0:0140")));
 }
 
 void DesktopFilesTest::modaliasesNameExactlyTheMatrices()
