@@ -12,7 +12,8 @@
 
 #include "bench_table.h"
 #include "device_match.h"
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 
 #include <hidapi.h>
 
@@ -36,9 +37,10 @@ void SendPassFigure(int matrices)
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
         nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
-    TLEDs form(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents(); // the first scan
-    hid::THidDeviceController& list = *form.JvHidDeviceController1;
+    hid::THidDeviceController& list = *form.Leds->JvHidDeviceController1;
 
     const auto pass = [&] {
         list.OnEnumerate = [&](hid::THidDevice& HidDev, int Idx) { return form.WriteDevice(HidDev, Idx); };
@@ -92,7 +94,8 @@ void RescanFigure()
         else
             fake.Plug(0x046A, std::uint16_t(i), descriptors::kKeyboard);
     }
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     hid_init();
     hid_device_info* probe = hid_enumerate(0, 0);

@@ -10,7 +10,8 @@
 
 #ifndef LEDS_BARE_WINDOW
 #include "hid_backend.h"
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 #endif
 
 #include <cstdio>
@@ -60,7 +61,8 @@ int main(int argc, char* argv[])
     QWidget window;
     window.setFixedSize(234, 234);
 #else
-    TLEDs window(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    TLedsWindow window(hid::CreatePlatformHidBackend(loop), loop);
 #endif
     FirstFrame probe;
     window.installEventFilter(&probe);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "event_loop.h"
 #include "io_result.h"
 #include "report_descriptor.h"
 
@@ -65,7 +66,8 @@ public:
     virtual void SetChangeHandler(std::function<void()> onChange) = 0;
 };
 
-// The backend of the platform the program was built for.
-std::unique_ptr<HidBackend> CreatePlatformHidBackend();
+// The backend of the platform the program was built for. It watches for
+// device changes through `loop`, which must outlive it.
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop);
 
 } // namespace hid

@@ -19,19 +19,19 @@ const HIDP_CAPS& THidDevice::Caps() { return Declared().Caps; }
 IoResult THidDevice::EnsureOpen()
 {
     if (connection_)
-        return IoResult::Ok();
+        return IoResult::Success();
     OpenResult opened = backend_.Open(info_);
     connection_ = std::move(opened.Connection);
-    return connection_ ? IoResult::Ok() : opened.Status;
+    return connection_ ? IoResult::Success() : opened.Status;
 }
 
 IoResult THidDevice::WriteReport(std::span<const std::uint8_t> report)
 {
     if (report.size() < 2)
-        return IoResult::Fail(EINVAL, "write: report shorter than two bytes");
+        return IoResult::Failure(EINVAL, "write: report shorter than two bytes");
     const auto& ids = Declared().OutputReportIds;
     if (std::find(ids.begin(), ids.end(), report[0]) == ids.end())
-        return IoResult::Fail(EINVAL, "write: not an output report ID of this collection");
+        return IoResult::Failure(EINVAL, "write: not an output report ID of this collection");
     if (IoResult status = EnsureOpen(); !status.ok())
         return status;
     return connection_->Write(report);
@@ -40,7 +40,7 @@ IoResult THidDevice::WriteReport(std::span<const std::uint8_t> report)
 IoResult THidDevice::ReadReport(std::span<std::uint8_t> buffer)
 {
     if (buffer.empty())
-        return IoResult::Fail(EINVAL, "read: no room for a report");
+        return IoResult::Failure(EINVAL, "read: no room for a report");
     if (IoResult status = EnsureOpen(); !status.ok())
         return status;
     return connection_->Read(buffer, kInputReportWait);

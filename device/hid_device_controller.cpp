@@ -1,17 +1,18 @@
 #include "hid_device_controller.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <unordered_set>
 
 namespace hid {
 
-THidDeviceController::THidDeviceController(std::unique_ptr<HidBackend> backend, QObject* parent)
-    : QObject(parent), backend_(std::move(backend))
+THidDeviceController::THidDeviceController(std::unique_ptr<HidBackend> backend, EventLoop& loop)
+    : backend_(std::move(backend))
 {
     backend_->SetChangeHandler([this] { Rescan(); });
-    QTimer::singleShot(0, this, &THidDeviceController::Rescan);
+    loop.Post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.expired())
+            Rescan();
+    });
 }
 
 // Entries refer to the backend; declared after it, they are destroyed first.

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "event_loop.h"
 #include "hid_backend.h"
 #include "hid_device.h"
-
-#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -15,13 +14,16 @@ namespace hid {
 using THidEnumerateEvent = std::function<bool(THidDevice& HidDev, int Idx)>;
 
 // Keeps the list of attached HID collections and offers them one by one.
-// The list is filled by a first scan queued at construction, so it runs from
-// the event loop's first turn, and rescanned only from the event loop when
-// the backend reports a change; it never changes during Enumerate().
-class THidDeviceController : public QObject {
+// The list is filled by a first scan posted to the event loop at
+// construction, so it runs on the loop's first turn, and rescanned only
+// from the event loop when the backend reports a change; it never changes
+// during Enumerate().
+class THidDeviceController {
 public:
-    explicit THidDeviceController(std::unique_ptr<HidBackend> backend, QObject* parent = nullptr);
-    ~THidDeviceController() override;
+    THidDeviceController(std::unique_ptr<HidBackend> backend, EventLoop& loop);
+    ~THidDeviceController();
+    THidDeviceController(const THidDeviceController&) = delete;
+    THidDeviceController& operator=(const THidDeviceController&) = delete;
 
     // The one handler slot; each pass sets its own before it runs.
     THidEnumerateEvent OnEnumerate;
@@ -42,6 +44,8 @@ public:
 private:
     std::unique_ptr<HidBackend> backend_;
     std::vector<std::unique_ptr<THidDevice>> devices_;
+    // A posted scan that outlives the controller finds this gone and does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace hid

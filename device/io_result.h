@@ -13,8 +13,8 @@ struct IoResult {
     std::string_view What;
     std::size_t Bytes = 0;
 
-    static IoResult Ok(std::size_t bytes = 0) { return {0, {}, bytes}; }
-    static IoResult Fail(int error, std::string_view what) { return {error, what, 0}; }
+    static IoResult Success(std::size_t bytes = 0) { return {0, {}, bytes}; }
+    static IoResult Failure(int error, std::string_view what) { return {error, what, 0}; }
 
     bool ok() const { return Errno == 0; }
 };

@@ -1,7 +1,5 @@
 #include "memory_hid_backend.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -19,11 +17,11 @@ public:
     {
         Device* device = backend_.Find(device_);
         if (!device)
-            return IoResult::Fail(ENODEV, "write");
+            return IoResult::Failure(ENODEV, "write");
         if (device->WriteError)
-            return IoResult::Fail(device->WriteError, "write");
+            return IoResult::Failure(device->WriteError, "write");
         backend_.writes_.push_back({device_, {report.begin(), report.end()}});
-        return IoResult::Ok(report.size());
+        return IoResult::Success(report.size());
     }
 
     IoResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override
@@ -31,17 +29,17 @@ public:
         backend_.lastReadWait_ = wait;
         Device* device = backend_.Find(device_);
         if (!device)
-            return IoResult::Fail(ENODEV, "read");
+            return IoResult::Failure(ENODEV, "read");
         ++device->Reads;
         if (device->InputReports.empty())
-            return IoResult::Fail(ETIMEDOUT, "read: no input report in time");
+            return IoResult::Failure(ETIMEDOUT, "read: no input report in time");
         std::vector<std::uint8_t> report = std::move(device->InputReports.front());
         device->InputReports.pop_front();
         if (report.empty())
-            return IoResult::Fail(EIO, "read: empty report");
+            return IoResult::Failure(EIO, "read: empty report");
         const std::size_t count = std::min(report.size(), buffer.size());
         std::copy_n(report.begin(), count, buffer.begin());
-        return IoResult::Ok(count);
+        return IoResult::Success(count);
     }
 
 private:
@@ -140,11 +138,11 @@ OpenResult MemoryHidBackend::Open(const HidCollectionInfo& info)
 {
     Device* device = Find(info.Identity);
     if (!device)
-        return {nullptr, IoResult::Fail(ENOENT, "open")};
+        return {nullptr, IoResult::Failure(ENOENT, "open")};
     ++device->Opens;
     if (device->OpenError)
-        return {nullptr, IoResult::Fail(device->OpenError, "open")};
-    return {std::make_unique<Connection>(*this, info.Identity), IoResult::Ok()};
+        return {nullptr, IoResult::Failure(device->OpenError, "open")};
+    return {std::make_unique<Connection>(*this, info.Identity), IoResult::Success()};
 }
 
 MemoryHidBackend::Device* MemoryHidBackend::Find(const std::string& device)
@@ -160,8 +158,8 @@ const MemoryHidBackend::Device* MemoryHidBackend::Find(const std::string& device
 
 void MemoryHidBackend::NotifyChange()
 {
-    QTimer::singleShot(0, &notifyContext_, [this] {
-        if (onChange_)
+    loop_.Post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.expired() && onChange_)
             onChange_();
     });
 }

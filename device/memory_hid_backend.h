@@ -2,8 +2,6 @@
 
 #include "hid_backend.h"
 
-#include <QObject>
-
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -20,6 +18,8 @@ namespace hid {
 // from the event loop, as a real device change does.
 class MemoryHidBackend : public HidBackend {
 public:
+    explicit MemoryHidBackend(EventLoop& loop) : loop_(loop) {}
+
     struct Sent {
         std::string Device;
         std::vector<std::uint8_t> Bytes;
@@ -74,7 +74,8 @@ private:
     const Device* Find(const std::string& device) const;
     void NotifyChange();
 
-    QObject notifyContext_;
+    EventLoop& loop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::function<void()> onChange_;
     std::vector<Device> devices_; // in plug order, as a system lists them
     std::vector<Sent> writes_;

@@ -3,7 +3,8 @@
 // The real window over an in-memory backend, shown on the offscreen
 // platform, with helpers that drive it through real input events.
 
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 #include "memory_hid_backend.h"
 
 #include <QCoreApplication>
@@ -72,9 +73,10 @@ public:
         return v;
     }
 
-    hid::MemoryHidBackend* Backend = new hid::MemoryHidBackend;
+    TQtEventLoop Loop;
+    hid::MemoryHidBackend* Backend = new hid::MemoryHidBackend(Loop);
     std::vector<std::string> Devices;
-    TLEDs Form{std::unique_ptr<hid::HidBackend>(Backend)};
+    TLedsWindow Form{std::unique_ptr<hid::HidBackend>(Backend), Loop};
 };
 
 inline Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length = 9)

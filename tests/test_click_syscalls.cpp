@@ -4,7 +4,8 @@
 
 #include "fake_hidraw.h"
 
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 
 #include <QApplication>
 #include <QTest>
@@ -52,10 +53,11 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
         nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix));
     fake.Plug(0x046D, 0xC077, descriptors::kMatrix); // listed, never opened
     ResetCounts();
-    TLEDs form(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     form.show();
     QCoreApplication::processEvents();
-    QCOMPARE(form.JvHidDeviceController1->Count(), matrices + 1);
+    QCOMPARE(form.Leds->JvHidDeviceController1->Count(), matrices + 1);
     // Start-up reads the descriptors from sysfs and opens no device.
     QCOMPARE(Counts().HidrawOpens, 0);
     QVERIFY(Counts().SysfsOpens > 0);

@@ -4,6 +4,7 @@
 #include "device_match.h"
 #include "hid_device_controller.h"
 #include "memory_hid_backend.h"
+#include "qt_event_loop.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -18,8 +19,9 @@ namespace {
 
 // A controller over a memory backend, with the first scan already run.
 struct Fixture {
-    MemoryHidBackend* backend = new MemoryHidBackend;
-    THidDeviceController controller{std::unique_ptr<hid::HidBackend>(backend)};
+    TQtEventLoop loop;
+    MemoryHidBackend* backend = new MemoryHidBackend(loop);
+    THidDeviceController controller{std::unique_ptr<hid::HidBackend>(backend), loop};
 
     std::string Plug(std::uint16_t vendor, std::uint16_t product, std::uint16_t usage = 0x80)
     {

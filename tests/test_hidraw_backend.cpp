@@ -5,7 +5,8 @@
 #include "fake_hidraw.h"
 
 #include "hid_device_controller.h"
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 #include "process_stats.h"
 #include "linux/hidraw_scan.h"
 
@@ -51,7 +52,8 @@ Bytes RowReport(std::size_t row, std::uint8_t value)
 }
 
 struct Window {
-    TLEDs Form{hid::CreatePlatformHidBackend()};
+    TQtEventLoop Loop;
+    TLedsWindow Form{hid::CreatePlatformHidBackend(Loop), Loop};
     Window()
     {
         Form.show();
@@ -157,7 +159,8 @@ void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
     fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
     fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
-    hid::THidDeviceController controller(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(loop), loop);
     QCOMPARE(controller.Count(), 0); // nothing before the event loop runs
     QCoreApplication::processEvents();
     QCOMPARE(controller.Count(), 3);
@@ -211,7 +214,8 @@ void HidrawBackendTest::oneEntryPerTopLevelCollection()
     FakeHidraw fake;
     fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
     fake.Plug(0x07C0, 0x0142, descriptors::kUnbalanced);
-    hid::THidDeviceController controller(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     QCOMPARE(controller.Count(), 3);
     QCOMPARE(int(controller.Device(0).Caps().Usage), 0x81);
@@ -296,7 +300,8 @@ void HidrawBackendTest::onlyANodeThatProvesItselfIsOpened()
     auto target = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix, 3, impostor != Impostor::DevNull &&
                                                                        impostor != Impostor::NoHidrawIoctls);
     auto healthy = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     QCOMPARE(list.Count(), 2);
 
@@ -356,7 +361,7 @@ void HidrawBackendTest::forgedUeventsAreLeftOut()
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
-    QCOMPARE(w.Form.JvHidDeviceController1->Count(), 1);
+    QCOMPARE(w.Form.Leds->JvHidDeviceController1->Count(), 1);
     // A device node outside /dev, and a kernel name that is not hidraw<N>:
     // anyone who may send a uevent can forge both.
     const char* forged = "P: /devices/platform/forged/0003:07C0:0141.0100/hidraw/hidraw7\n"
@@ -380,7 +385,7 @@ void HidrawBackendTest::forgedUeventsAreLeftOut()
                          "E: HID_ID=0003:000007C0:00000142\n";
     GError* error = nullptr;
     QVERIFY(umockdev_testbed_add_from_string(fake.Testbed(), forged, &error));
-    hid::THidDeviceController& list = *w.Form.JvHidDeviceController1;
+    hid::THidDeviceController& list = *w.Form.Leds->JvHidDeviceController1;
     // The node of the first is built from its kernel name; the second has none.
     QTRY_COMPARE(list.Count(), 2);
     QCOMPARE(list.Device(1).Info().Node, std::string("/dev/hidraw7"));
@@ -420,7 +425,7 @@ void HidrawBackendTest::hotPlugAppendsAndRemovesInPlace()
     auto b = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     auto c = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     Window w;
-    hid::THidDeviceController& list = *w.Form.JvHidDeviceController1;
+    hid::THidDeviceController& list = *w.Form.Leds->JvHidDeviceController1;
     QCOMPARE(list.Count(), 3);
 
     auto late = fake.Plug(0x07C0, 0x0143, descriptors::kMatrix);
@@ -443,7 +448,8 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
 {
     FakeHidraw fake;
     fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     list.OnEnumerate = [](hid::THidDevice& HidDev, int) {
         const std::uint8_t report[9] = {};
@@ -478,13 +484,13 @@ void HidrawBackendTest::readLoadsTheGridFromTheNode()
     // which report a real device delivers first.
     fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.BytesRead, 9u);
+    QCOMPARE(w.Form.Leds->BytesRead, 9u);
     for (int r = 0; r < 8; ++r) {
         QCOMPARE(w.Form.Edits[r]->text(), QStringLiteral("%1").arg(1 << r, 2, 16, QLatin1Char('0')).toUpper());
         for (int c = 0; c < 8; ++c)
             QCOMPARE(w.Form.Buttons[c][r]->Down(), c == r);
     }
-    QCOMPARE(w.Form.InReport[0], 0);
+    QCOMPARE(w.Form.Leds->InReport[0], 0);
     QVERIFY(fake.Written(matrix, 0).empty()); // a read sends nothing
 }
 
@@ -497,11 +503,11 @@ void HidrawBackendTest::readOfANumberedCollectionSkipsForeignReports()
     fake.Feed(matrix, {0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     fake.Feed(matrix, {0x01, 0x81, 0, 0, 0, 0, 0, 0, 0x18});
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.BytesRead, 9u);
+    QCOMPARE(w.Form.Leds->BytesRead, 9u);
     QCOMPARE(w.Form.Edits[0]->text(), QStringLiteral("81"));
     QCOMPARE(w.Form.Edits[1]->text(), QStringLiteral("00"));
     QCOMPARE(w.Form.Edits[7]->text(), QStringLiteral("18"));
-    QCOMPARE(w.Form.OutReport[0], 0x01); // the ID read stays in the buffer, never goes out
+    QCOMPARE(w.Form.Leds->OutReport[0], 0x01); // the ID read stays in the buffer, never goes out
 }
 
 void HidrawBackendTest::readOfASilentDeviceChangesNothing()
@@ -511,11 +517,11 @@ void HidrawBackendTest::readOfASilentDeviceChangesNothing()
     Window w;
     w.ClickLed(4, 4);
     fake.Written(matrix, 18);
-    const TLedReport before = w.Form.OutReport;
+    const TLedReport before = w.Form.Leds->OutReport;
     // Nothing is fed: the read gives up at its bound, and nothing changes.
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.BytesRead, 0u);
-    QCOMPARE(w.Form.OutReport, before);
+    QCOMPARE(w.Form.Leds->BytesRead, 0u);
+    QCOMPARE(w.Form.Leds->OutReport, before);
     QCOMPARE(w.Form.Edits[4]->text(), QStringLiteral("10"));
     QVERIFY(w.Form.Buttons[4][4]->Down());
 }
@@ -541,20 +547,25 @@ void HidrawBackendTest::readKeepsItsBoundUnderAnEndlessFlood()
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     stop = true;
     flood.join();
-    QCOMPARE(w.Form.BytesRead, 0u);
+    QCOMPARE(w.Form.Leds->BytesRead, 0u);
     QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
 }
 
 void HidrawBackendTest::readThatClaimsTooMuchIsAFailedRead()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's read() wrapper marks every claimed byte as written
+    // and reports that itself, before the program can look at the count.
+    QSKIP("an over-claiming read() cannot be emulated under AddressSanitizer");
+#endif
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
     fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     fake.OverclaimReads(matrix, 40); // read() answers 8 + 40 bytes to a request for 8
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.BytesRead, 0u);
-    QCOMPARE(w.Form.InReport, TLedReport{});
+    QCOMPARE(w.Form.Leds->BytesRead, 0u);
+    QCOMPARE(w.Form.Leds->InReport, TLedReport{});
     QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
 }
 

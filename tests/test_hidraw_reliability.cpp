@@ -5,7 +5,8 @@
 
 #include "fake_hidraw.h"
 
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 #include "process_stats.h"
 #include "wait_until.h"
 
@@ -124,7 +125,8 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     if (writeErrno)
         fake.FailWrites(faulty, writeErrno);
 
-    TLEDs form(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     form.show();
     QCoreApplication::processEvents(); // the first scan
 
@@ -149,7 +151,7 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     if (fault == Fault::NodeNotAccessible)
         QVERIFY(SetDacOverride(true));
 
-    QCOMPARE(int(form.BytesRead), bytesRead);
+    QCOMPARE(int(form.Leds->BytesRead), bytesRead);
     QCOMPARE(fake.Written(healthy, 18).size(), std::size_t{18});
     // Whatever reached the faulty device were whole 9-byte reports.
     QCOMPARE(int(fake.Written(faulty, std::size_t(faultyReceives)).size()), faultyReceives);
@@ -165,9 +167,10 @@ void HidrawReliabilityTest::hotPlugChurn()
     auto first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     auto other = fake.Plug(0x046D, 0xC077, descriptors::kMatrix);
     auto last = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
-    TLEDs form(hid::CreatePlatformHidBackend());
+    TQtEventLoop loop;
+    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     form.show();
-    hid::THidDeviceController& list = *form.JvHidDeviceController1;
+    hid::THidDeviceController& list = *form.Leds->JvHidDeviceController1;
     QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
 
     // Counted after a warm-up, which also gives the emulation its own

@@ -52,12 +52,12 @@ void LedsWindowTest::startUpShowsAnEmptyGridAndTouchesNoDevice()
     for (int r = 0; r < 8; ++r)
         QCOMPARE(w.LitRow(r), 0);
     QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
-    QCOMPARE(w.Form.OutReport, TLedReport{});
-    QCOMPARE(w.Form.InReport, TLedReport{});
-    QVERIFY(!w.Form.Updating);
-    QVERIFY(!w.Form.RowApplying);
-    QCOMPARE(w.Form.BytesRead, 0u);
-    QCOMPARE(w.Form.JvHidDeviceController1->Count(), 2); // listed, but untouched:
+    QCOMPARE(w.Form.Leds->OutReport, TLedReport{});
+    QCOMPARE(w.Form.Leds->InReport, TLedReport{});
+    QVERIFY(!w.Form.Leds->Updating);
+    QVERIFY(!w.Form.Leds->RowApplying);
+    QCOMPARE(w.Form.Leds->BytesRead, 0u);
+    QCOMPARE(w.Form.Leds->JvHidDeviceController1->Count(), 2); // listed, but untouched:
     for (const std::string& d : w.Devices) {
         QCOMPARE(w.Backend->Opens(d), 0);
         QCOMPARE(w.Backend->CapabilityQueries(d), 0);
@@ -206,7 +206,7 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
     QVERIFY(w.Form.Buttons[3][2]->Down());
     QCOMPARE(w.LitRow(2), 0x08);
     QCOMPARE(w.Form.Edits[2]->text(), QStringLiteral("08"));
-    QCOMPARE(w.Form.OutReport[3], 0x08);
+    QCOMPARE(w.Form.Leds->OutReport[3], 0x08);
 
     const Bytes sent = Report({0, 0, 0x08});
     using Sent = hid::MemoryHidBackend::Sent;
@@ -331,7 +331,7 @@ void LedsWindowTest::typedTextSetsTheRow()
     QTest::keyClicks(field, typed);
     QCOMPARE(field->text(), typed);
     QCOMPARE(w.LitRow(4), value);
-    QCOMPARE(w.Form.OutReport[5], value);
+    QCOMPARE(w.Form.Leds->OutReport[5], value);
     // One send for each change of the text.
     const Reports sent = w.SentTo(0);
     QCOMPARE(int(sent.size()), typed.size());
@@ -412,7 +412,7 @@ void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
     QStringList expected(8, QStringLiteral("FF"));
     expected[6] = QStringLiteral("ff");
     QCOMPARE(w.FieldTexts(), expected);
-    QVERIFY(!w.Form.Updating);
+    QVERIFY(!w.Form.Leds->Updating);
 
     // All lit already: no LED changes, texts stay, still exactly one report.
     w.Form.Edits[1]->setFocus(Qt::TabFocusReason);
@@ -486,7 +486,7 @@ void LedsWindowTest::hotPlugChangesOnlyTheNextPass()
     QVERIFY(w.Ready());
     const std::string late = w.Backend->Plug(0x07C0, 0x0143, hid::MemoryHidBackend::Collection(0x80, 9, 9));
     QCoreApplication::processEvents();
-    QCOMPARE(w.Form.JvHidDeviceController1->Count(), 4);
+    QCOMPARE(w.Form.Leds->JvHidDeviceController1->Count(), 4);
     QVERIFY(w.Backend->Writes().empty()); // arrival alone sends nothing
 
     w.Backend->Unplug(w.Devices[1]);

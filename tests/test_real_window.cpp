@@ -2,7 +2,8 @@
 // window shown and grabbed from the screen, checked against the layout.
 // The grab is saved as real_window.png in the build folder.
 
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 #include "memory_hid_backend.h"
 
 #include <QApplication>
@@ -70,7 +71,8 @@ private slots:
 
 void RealWindowTest::grabMatchesTheLayout()
 {
-    TLEDs form(std::make_unique<hid::MemoryHidBackend>());
+    TQtEventLoop loop;
+    TLedsWindow form(std::make_unique<hid::MemoryHidBackend>(loop), loop);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // Centred with its frame on the screen (this server has no window manager, so no frame).

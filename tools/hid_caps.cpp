@@ -6,8 +6,6 @@
 #include "hid_backend.h"
 #include "report_descriptor.h"
 
-#include <QCoreApplication>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -120,9 +118,17 @@ int DescribeFile(const char* path)
     return 0;
 }
 
+// One look at the system: nothing to post, nothing to watch.
+class NoEventLoop : public hid::EventLoop {
+public:
+    void Post(std::function<void()>) override {}
+    std::unique_ptr<Watch> WatchReadable(int, std::function<void()>) override { return nullptr; }
+};
+
 int DescribeSystem()
 {
-    std::unique_ptr<hid::HidBackend> backend = hid::CreatePlatformHidBackend();
+    NoEventLoop loop;
+    std::unique_ptr<hid::HidBackend> backend = hid::CreatePlatformHidBackend(loop);
     const std::vector<hid::HidCollectionInfo> present = backend->Scan();
     if (present.empty())
         std::fprintf(stderr, "hid-caps: no HID device found\n");
@@ -140,11 +146,8 @@ int DescribeSystem()
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2) {
-        int qtArgc = 1;
-        QCoreApplication app(qtArgc, argv); // the backend's hot-plug watch needs one
+    if (argc < 2)
         return DescribeSystem();
-    }
     int first = 1;
     if (std::string_view(argv[1]) == "--help") {
         std::fputs(kUsage, stdout);

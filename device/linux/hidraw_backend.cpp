@@ -7,7 +7,7 @@
 
 namespace hid::linux_hidraw {
 
-HidrawBackend::HidrawBackend() : udev_(udev_new())
+HidrawBackend::HidrawBackend(EventLoop& loop) : udev_(udev_new())
 {
     if (!udev_)
         return;
@@ -20,13 +20,9 @@ HidrawBackend::HidrawBackend() : udev_(udev_new())
         monitor_.reset();
         return;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_.get()), QSocketNotifier::Read);
-    if (!notifier_->isValid()) {
-        notifier_.reset();
-        monitor_.reset();
-        return;
-    }
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { DrainMonitor(); });
+    monitorWatch_ = loop.WatchReadable(udev_monitor_get_fd(monitor_.get()), [this] { DrainMonitor(); });
+    if (!monitorWatch_)
+        monitor_.reset(); // no hot-plug, a fixed list
 }
 
 HidrawBackend::~HidrawBackend() = default;
@@ -84,7 +80,7 @@ OpenResult HidrawBackend::Open(const HidCollectionInfo& info)
 {
     auto it = listed_.find(info.Identity);
     if (it == listed_.end())
-        return {nullptr, IoResult::Fail(ENODEV, "open: no longer listed")};
+        return {nullptr, IoResult::Failure(ENODEV, "open: no longer listed")};
     return HidrawConnection::Open(info.Node, it->second.Identity, it->second.Declared);
 }
 
@@ -92,6 +88,9 @@ OpenResult HidrawBackend::Open(const HidCollectionInfo& info)
 
 namespace hid {
 
-std::unique_ptr<HidBackend> CreatePlatformHidBackend() { return std::make_unique<linux_hidraw::HidrawBackend>(); }
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop)
+{
+    return std::make_unique<linux_hidraw::HidrawBackend>(loop);
+}
 
 } // namespace hid

@@ -4,8 +4,6 @@
 #include "hidraw_scan.h"
 #include "udev_handles.h"
 
-#include <QSocketNotifier>
-
 #include <map>
 #include <memory>
 
@@ -17,7 +15,7 @@ namespace hid::linux_hidraw {
 // with an empty or fixed list.
 class HidrawBackend : public HidBackend {
 public:
-    HidrawBackend();
+    explicit HidrawBackend(EventLoop& loop);
     ~HidrawBackend() override;
 
     std::vector<HidCollectionInfo> Scan() override;
@@ -30,7 +28,7 @@ private:
 
     UdevPtr udev_;
     UdevMonitorPtr monitor_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<EventLoop::Watch> monitorWatch_;
     std::function<void()> onChange_;
     // What the last scan found of each entry, by entry identity.
     struct Listed {

@@ -37,28 +37,28 @@ IoResult CheckIdentity(int fd, const HidIdentity& listed)
 {
     struct stat status {};
     if (RetryOnEintr([&] { return ::fstat(fd, &status); }) != 0)
-        return IoResult::Fail(errno, "open: fstat");
+        return IoResult::Failure(errno, "open: fstat");
     if (!S_ISCHR(status.st_mode))
-        return IoResult::Fail(ENODEV, "open: not a character device");
+        return IoResult::Failure(ENODEV, "open: not a character device");
 
     hidraw_devinfo info{};
     if (RetryOnEintr([&] { return ::ioctl(fd, HIDIOCGRAWINFO, &info); }) != 0)
-        return IoResult::Fail(errno == ENOTTY || errno == EINVAL ? ENODEV : errno, "open: HIDIOCGRAWINFO");
+        return IoResult::Failure(errno == ENOTTY || errno == EINVAL ? ENODEV : errno, "open: HIDIOCGRAWINFO");
     if (info.bustype != listed.Ids.Bus || static_cast<std::uint16_t>(info.vendor) != listed.Ids.VendorID ||
         static_cast<std::uint16_t>(info.product) != listed.Ids.ProductID)
-        return IoResult::Fail(ENODEV, "open: node now belongs to another device");
+        return IoResult::Failure(ENODEV, "open: node now belongs to another device");
 
     if (!listed.Phys)
-        return IoResult::Ok();
+        return IoResult::Success();
     char phys[kPhysBufferSize] = {};
     const int length = RetryOnEintr([&] { return ::ioctl(fd, HIDIOCGRAWPHYS(sizeof phys), phys); });
     if (length < 0)
-        return IoResult::Fail(errno == ENOTTY || errno == EINVAL ? ENODEV : errno, "open: HIDIOCGRAWPHYS");
+        return IoResult::Failure(errno == ENOTTY || errno == EINVAL ? ENODEV : errno, "open: HIDIOCGRAWPHYS");
     // The kernel answers with the path and its terminating zero, cut to the buffer.
     const std::size_t answered = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof phys);
     if (std::string_view(phys, strnlen(phys, answered)) != *listed.Phys)
-        return IoResult::Fail(ENODEV, "open: node now belongs to another interface");
-    return IoResult::Ok();
+        return IoResult::Failure(ENODEV, "open: node now belongs to another interface");
+    return IoResult::Success();
 }
 
 } // namespace
@@ -72,13 +72,13 @@ OpenResult HidrawConnection::Open(const std::string& devNode, const HidIdentity&
                                   const TopLevelCollection& declared)
 {
     if (!IsHidrawDevNode(devNode))
-        return {nullptr, IoResult::Fail(EINVAL, "open: not a hidraw node")};
+        return {nullptr, IoResult::Failure(EINVAL, "open: not a hidraw node")};
     UniqueFd fd(RetryOnEintr([&] { return ::open(devNode.c_str(), O_RDWR | O_CLOEXEC); }));
     if (!fd.valid())
-        return {nullptr, IoResult::Fail(errno, "open")};
+        return {nullptr, IoResult::Failure(errno, "open")};
     if (IoResult identity = CheckIdentity(fd.get(), listed); !identity.ok())
         return {nullptr, identity};
-    return {std::unique_ptr<HidConnection>(new HidrawConnection(std::move(fd), declared)), IoResult::Ok()};
+    return {std::unique_ptr<HidConnection>(new HidrawConnection(std::move(fd), declared)), IoResult::Success()};
 }
 
 IoResult HidrawConnection::Write(std::span<const std::uint8_t> report)
@@ -87,10 +87,10 @@ IoResult HidrawConnection::Write(std::span<const std::uint8_t> report)
     // (usbhid gives up on an output report after five seconds).
     const ssize_t n = RetryOnEintr([&] { return ::write(fd_.get(), report.data(), report.size()); });
     if (n < 0)
-        return IoResult::Fail(errno, "write");
+        return IoResult::Failure(errno, "write");
     if (static_cast<std::size_t>(n) != report.size())
-        return IoResult::Fail(EIO, "write: short write");
-    return IoResult::Ok(static_cast<std::size_t>(n));
+        return IoResult::Failure(EIO, "write: short write");
+    return IoResult::Success(static_cast<std::size_t>(n));
 }
 
 IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait)
@@ -98,7 +98,7 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
     // hidraw hands over an unnumbered report without its ID byte: put the 0 back.
     const std::size_t idBytesToAdd = numbered_ ? 0 : 1;
     if (buffer.size() <= idBytesToAdd)
-        return IoResult::Fail(EINVAL, "read: no room for report data");
+        return IoResult::Failure(EINVAL, "read: no room for report data");
 
     std::vector<std::uint8_t> report(buffer.size(), 0);
     const std::size_t asked = report.size() - idBytesToAdd;
@@ -107,34 +107,34 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
     // keeps sending reports of another collection cannot hold the read.
     for (bool first = true;; first = false) {
         if (!first && std::chrono::steady_clock::now() >= deadline)
-            return IoResult::Fail(ETIMEDOUT, "read: no input report in time");
+            return IoResult::Failure(ETIMEDOUT, "read: no input report in time");
         pollfd waitFor{fd_.get(), POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
-            return IoResult::Fail(errno, "read: poll");
+            return IoResult::Failure(errno, "read: poll");
         if (ready == 0)
-            return IoResult::Fail(ETIMEDOUT, "read: no input report in time");
+            return IoResult::Failure(ETIMEDOUT, "read: no input report in time");
         if (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return IoResult::Fail(EIO, "read: device gone");
+            return IoResult::Failure(EIO, "read: device gone");
 
         const ssize_t n = ::read(fd_.get(), report.data() + idBytesToAdd, asked);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0)
-            return IoResult::Fail(errno, "read");
+            return IoResult::Failure(errno, "read");
         if (n == 0)
-            return IoResult::Fail(EIO, "read: device gone");
+            return IoResult::Failure(EIO, "read: device gone");
         if (static_cast<std::size_t>(n) > asked)
-            return IoResult::Fail(EIO, "read: more bytes claimed than asked for");
+            return IoResult::Failure(EIO, "read: more bytes claimed than asked for");
         // Every collection of the node reports through it: skip reports
         // that are not this collection's, and go on waiting within the bound.
         if (numbered_ && std::find(inputReportIds_.begin(), inputReportIds_.end(), report[0]) == inputReportIds_.end())
             continue;
         const std::size_t stored = static_cast<std::size_t>(n) + idBytesToAdd;
         std::copy_n(report.begin(), stored, buffer.begin());
-        return IoResult::Ok(stored);
+        return IoResult::Success(stored);
     }
 }
 

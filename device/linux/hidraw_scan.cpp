@@ -65,7 +65,7 @@ IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& conte
     contents.clear();
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
-        return IoResult::Fail(errno, "open sysfs file");
+        return IoResult::Failure(errno, "open sysfs file");
     contents.resize(limit + 1);
     std::size_t filled = 0;
     while (filled < contents.size()) {
@@ -74,7 +74,7 @@ IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& conte
             continue;
         if (n < 0) {
             contents.clear();
-            return IoResult::Fail(errno, "read sysfs file");
+            return IoResult::Failure(errno, "read sysfs file");
         }
         if (n == 0)
             break;
@@ -82,10 +82,10 @@ IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& conte
     }
     if (filled > limit) {
         contents.clear();
-        return IoResult::Fail(EFBIG, "sysfs file larger than expected");
+        return IoResult::Failure(EFBIG, "sysfs file larger than expected");
     }
     contents.resize(filled);
-    return IoResult::Ok(filled);
+    return IoResult::Success(filled);
 }
 
 std::vector<HidrawNode> ScanHidrawNodes(udev* context)

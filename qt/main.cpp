@@ -1,4 +1,5 @@
-#include "leds_form.h"
+#include "leds_window.h"
+#include "qt_event_loop.h"
 
 #include <QApplication>
 
@@ -7,7 +8,8 @@ int main(int argc, char* argv[])
     // The program takes no command line: Qt sees only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication Application(qtArgc, argv);
-    TLEDs LEDs(hid::CreatePlatformHidBackend());
+    TQtEventLoop Loop;
+    TLedsWindow LEDs(hid::CreatePlatformHidBackend(Loop), Loop);
     LEDs.show();
     return Application.exec();
 }

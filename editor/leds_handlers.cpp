@@ -1,16 +1,14 @@
 // The editing handlers: keep the LED buttons, the row fields and OutReport
 // in step, and start the sends and the read.
 
-#include "leds_form.h"
+#include "leds.h"
 #include "row_value.h"
 
-#include "device_match.h"
-
-#include <algorithm>
+#include "led_matrix.h"
 
 using led_report::RowByte;
 
-void TLEDs::SpeedButton1Click(TLedButton* Sender)
+void TLEDs::SpeedButton1Click(TLedButtonControl* Sender)
 {
     if (RowApplying)
         return;
@@ -28,7 +26,7 @@ void TLEDs::SpeedButton1Click(TLedButton* Sender)
         SendPass();
 }
 
-void TLEDs::Edit1Change(TRowField* Sender)
+void TLEDs::Edit1Change(TRowFieldControl* Sender)
 {
     if (Updating)
         return;
@@ -42,9 +40,9 @@ void TLEDs::Edit1Change(TRowField* Sender)
     RowApplying = false;
 }
 
-void TLEDs::ClearAllClick(QObject*) { SetEveryLed(false); }
+void TLEDs::ClearAllClick(TPushButtonControl*) { SetEveryLed(false); }
 
-void TLEDs::SetAllClick(QObject*) { SetEveryLed(true); }
+void TLEDs::SetAllClick(TPushButtonControl*) { SetEveryLed(true); }
 
 void TLEDs::SetEveryLed(bool lit)
 {
@@ -61,7 +59,7 @@ void TLEDs::SetEveryLed(bool lit)
     Updating = false;
 }
 
-void TLEDs::ReadClick(QObject*)
+void TLEDs::ReadClick(TPushButtonControl*)
 {
     BytesRead = 0;
     ReadPass();
@@ -92,23 +90,17 @@ void TLEDs::ReadPass()
 bool TLEDs::WriteDevice(hid::THidDevice& HidDev, int)
 {
     OutReport[led_report::kReportIdByte] = 0;
-    if (hid::kLedMatrix.Match(HidDev)) {
-        // A device that declares a longer output report than the buffer gets
-        // the 64 bytes there are, a shortened report, never bytes from beyond it.
-        const std::size_t length = std::min<std::size_t>(HidDev.Caps().OutputReportByteLength, OutReport.size());
-        HidDev.WriteReport({OutReport.data(), length}); // a refused write is not retried
-    }
+    if (hid::IsLedMatrix(HidDev))
+        hid::WriteLedReport(HidDev, OutReport); // a refused write is not retried
     return true;
 }
 
 bool TLEDs::ReadDevice(hid::THidDevice& HidDev, int)
 {
     InReport.fill(0);
-    if (!hid::kLedMatrix.Match(HidDev))
+    if (!hid::IsLedMatrix(HidDev))
         return true;
-    // However long the device says its report is, no more than the buffer is read.
-    const std::size_t length = std::min<std::size_t>(HidDev.Caps().InputReportByteLength, InReport.size());
-    const hid::IoResult read = HidDev.ReadReport({InReport.data(), length});
+    const hid::IoResult read = hid::ReadLedReport(HidDev, InReport);
     BytesRead = read.ok() ? static_cast<std::uint32_t>(read.Bytes) : 0;
     return false; // only the first matching device is read, whatever came of it
 }

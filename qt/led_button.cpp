@@ -1,13 +1,10 @@
 #include "led_button.h"
 
-#include "led_button_accessible.h"
-
 #include <QPainter>
 #include <qdrawutil.h>
 
 TLedButton::TLedButton(QWidget* parent) : QAbstractButton(parent), Glyph(TLedGlyph::Standard())
 {
-    TLedButtonAccessible::Install();
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     resize(kDefaultSize);

@@ -2,6 +2,14 @@
 
 #include <QKeyEvent>
 
+TPushButton::TPushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
 void TPushButton::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {

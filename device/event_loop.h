@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace hid {
+
+// What the device layer needs of the program's event loop, which each
+// front-end provides: the Qt window with its own loop, the Windows window
+// with its message loop, ledsctl with a poll loop. Everything runs on the
+// loop's one thread.
+class EventLoop {
+public:
+    // Keeps a descriptor watched for as long as it lives.
+    class Watch {
+    public:
+        virtual ~Watch() = default;
+    };
+
+    virtual ~EventLoop() = default;
+
+    // Runs `call` once, from the loop, after the current event is handled;
+    // never from inside Post().
+    virtual void Post(std::function<void()> call) = 0;
+
+    // Runs `onReadable` from the loop whenever `fd` can be read, until the
+    // watch is destroyed. Null where the loop cannot watch descriptors.
+    virtual std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) = 0;
+};
+
+} // namespace hid

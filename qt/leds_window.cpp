@@ -1,0 +1,106 @@
+#include "leds_window.h"
+
+#include "led_button_accessible.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr QSize kClientSize{234, 234};
+constexpr QPoint kFirstLed{8, 8};
+constexpr QPoint kFirstField{204, 8};
+constexpr QSize kPushButtonSize{49, 25};
+constexpr int kPushButtonTop = 200;
+
+QFont FormFont()
+{
+    // An 8-point sans serif at 96 dpi, 11 pixels high; Qt substitutes what
+    // the system has.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    TLedButtonAccessible::Install();
+    setWindowTitle(QStringLiteral("LEDs"));
+    setFixedSize(kClientSize);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    setFont(FormFont());
+
+    // The window's description, control by control, with its settings; the
+    // form binds the handlers.
+    SpeedButton1 = new TLedButton(this);
+    SpeedButton1->setGeometry(QRect(kFirstLed, TLedButton::kDefaultSize));
+
+    Edit1 = new TRowField(this);
+    Edit1->setGeometry(QRect(kFirstField, TRowField::kDefaultSize));
+    Edit1->setText(QStringLiteral("00"));
+
+    const auto pushButton = [this](const QString& caption, int left) {
+        auto* button = new TPushButton(caption, this);
+        button->setGeometry(QRect(QPoint(left, kPushButtonTop), kPushButtonSize));
+        return button;
+    };
+    ClearAll = pushButton(QStringLiteral("Clear All"), 8);
+    SetAll = pushButton(QStringLiteral("Set All"), 75);
+    Read = pushButton(QStringLiteral("Read"), 142);
+
+    Leds = std::make_unique<TLEDs>(TLEDs::TDescription{SpeedButton1, Edit1, ClearAll, SetAll, Read},
+                                   static_cast<TLedsControlFactory&>(*this),
+                                   std::move(backend), loop);
+    for (int r = 0; r < led_report::kRows; ++r) {
+        Edits[r] = static_cast<TRowField*>(Leds->Edits[r]);
+        for (int c = 0; c < led_report::kColumns; ++c)
+            Buttons[c][r] = static_cast<TLedButton*>(Leds->Buttons[c][r]);
+    }
+
+    // The focus given at start-up selects the text, as entering by Tab does.
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+// The form goes first: its controller holds the device list, the widgets
+// go with the window.
+TLedsWindow::~TLedsWindow() { Leds.reset(); }
+
+TLedButtonControl* TLedsWindow::NewLedButton()
+{
+    auto* button = new TLedButton(SpeedButton1->parentWidget());
+    button->Glyph = SpeedButton1->Glyph;
+    return button;
+}
+
+TRowFieldControl* TLedsWindow::NewRowField() { return new TRowField(Edit1->parentWidget()); }
+
+void TLedsWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shownBefore_)
+        return;
+    shownBefore_ = true;
+    CentreOnPrimaryScreen();
+    // The frame is known only once the window is mapped: centre again then.
+    QTimer::singleShot(0, this, &TLedsWindow::CentreOnPrimaryScreen);
+}
+
+void TLedsWindow::CentreOnPrimaryScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize frame = frameGeometry().size();
+    move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "event_loop.h"
+
+#include <QObject>
+
+// The device layer's event loop on Qt's: posted calls through a zero timer,
+// watched descriptors through socket notifiers.
+class TQtEventLoop : public hid::EventLoop {
+public:
+    void Post(std::function<void()> call) override;
+    std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) override;
+
+private:
+    QObject context_; // posted calls die with the loop
+};
