@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev)
 # file and dpkg-dev: CPack's Debian generator and its shlibdeps; udev: udevadm for the rule's test.
-TEST_PACKAGES=(umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev)
+TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev)
 RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
 BENCH_PACKAGES=(libhidapi-dev)
 

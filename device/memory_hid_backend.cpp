@@ -27,6 +27,7 @@ public:
     IoResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override
     {
         backend_.lastReadWait_ = wait;
+        backend_.lastReadLength_ = buffer.size();
         Device* device = backend_.Find(device_);
         if (!device)
             return IoResult::Failure(ENODEV, "read");

@@ -50,6 +50,7 @@ public:
     int Reads(const std::string& device) const;
     int OpenConnections() const { return openConnections_; }
     std::optional<std::chrono::milliseconds> LastReadWait() const { return lastReadWait_; }
+    std::size_t LastReadLength() const { return lastReadLength_; } // the buffer the last read offered
 
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
@@ -82,6 +83,7 @@ private:
     int nextNumber_ = 0;
     int openConnections_ = 0;
     std::optional<std::chrono::milliseconds> lastReadWait_;
+    std::size_t lastReadLength_ = 0;
 };
 
 } // namespace hid
