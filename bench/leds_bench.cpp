@@ -12,6 +12,7 @@
 
 #include "bench_table.h"
 #include "device_match.h"
+#include "led_matrix.h"
 #include "leds_window.h"
 #include "qt_event_loop.h"
 
@@ -37,13 +38,19 @@ void SendPassFigure(int matrices)
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
         nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
+    // The pass the form makes, over the controller alone: no window.
     TQtEventLoop loop;
-    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents(); // the first scan
-    hid::THidDeviceController& list = *form.Leds->JvHidDeviceController1;
+    TLedReport outReport{};
 
     const auto pass = [&] {
-        list.OnEnumerate = [&](hid::THidDevice& HidDev, int Idx) { return form.WriteDevice(HidDev, Idx); };
+        list.OnEnumerate = [&](hid::THidDevice& HidDev, int) {
+            outReport[led_report::kReportIdByte] = 0;
+            if (hid::IsLedMatrix(HidDev))
+                hid::WriteLedReport(HidDev, outReport);
+            return true;
+        };
         list.Enumerate();
     };
     const std::uint8_t report[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
