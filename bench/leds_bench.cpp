@@ -12,8 +12,8 @@
 
 #include "bench_table.h"
 #include "device_match.h"
+#include "hid_device_controller.h"
 #include "led_matrix.h"
-#include "leds_window.h"
 #include "qt_event_loop.h"
 
 #include <hidapi.h>

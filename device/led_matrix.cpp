@@ -3,7 +3,6 @@
 #include "device_match.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 namespace hid {

@@ -23,6 +23,10 @@ struct TopLevelCollection {
     bool UsesReportIds() const;
 };
 
+// The longest report descriptor a HID device may have: the Linux kernel's
+// HID_MAX_DESCRIPTOR_SIZE, which no real descriptor exceeds.
+inline constexpr std::size_t kMaxReportDescriptorSize = 4096;
+
 struct DescriptorError {
     std::size_t Offset = 0; // byte offset of the item that could not be taken
     std::string Message;

@@ -60,20 +60,11 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
     Leds = std::make_unique<TLEDs>(TLEDs::TDescription{SpeedButton1, Edit1, ClearAll, SetAll, Read},
                                    static_cast<TLedsControlFactory&>(*this),
                                    std::move(backend), loop);
-    for (int r = 0; r < led_report::kRows; ++r) {
-        Edits[r] = static_cast<TRowField*>(Leds->Edits[r]);
-        for (int c = 0; c < led_report::kColumns; ++c)
-            Buttons[c][r] = static_cast<TLedButton*>(Leds->Buttons[c][r]);
-    }
 
     // The focus given at start-up selects the text, as entering by Tab does.
     Edit1->setFocus();
     Edit1->selectAll();
 }
-
-// The form goes first: its controller holds the device list, the widgets
-// go with the window.
-TLedsWindow::~TLedsWindow() { Leds.reset(); }
 
 TLedButtonControl* TLedsWindow::NewLedButton()
 {

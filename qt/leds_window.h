@@ -8,7 +8,6 @@
 
 #include <QWidget>
 
-#include <array>
 #include <memory>
 
 // The LEDs form shown with Qt Widgets: the window, its concrete controls,
@@ -17,16 +16,18 @@
 class TLedsWindow : public QWidget, private TLedsControlFactory {
 public:
     TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent = nullptr);
-    ~TLedsWindow() override;
 
     TLedButton* SpeedButton1;
     TRowField* Edit1;
     TPushButton* ClearAll;
     TPushButton* SetAll;
     TPushButton* Read;
-    std::array<std::array<TLedButton*, led_report::kRows>, led_report::kColumns> Buttons{}; // [column][row]
-    std::array<TRowField*, led_report::kRows> Edits{};
     std::unique_ptr<TLEDs> Leds;
+
+    // The form's LED at column c, row r, and row r's field, as the widgets
+    // this window made for it.
+    TLedButton* Led(int c, int r) const { return static_cast<TLedButton*>(Leds->Buttons.at(c).at(r)); }
+    TRowField* Field(int r) const { return static_cast<TRowField*>(Leds->Edits.at(r)); }
 
 protected:
     void showEvent(QShowEvent* event) override;

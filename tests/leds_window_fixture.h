@@ -3,6 +3,7 @@
 // The real window over an in-memory backend, shown on the offscreen
 // platform, with helpers that drive it through real input events.
 
+#include "field_texts.h"
 #include "leds_window.h"
 #include "qt_event_loop.h"
 #include "memory_hid_backend.h"
@@ -43,7 +44,7 @@ public:
 
     bool Ready() { return QTest::qWaitForWindowExposed(&Form); }
 
-    QPoint LedPosition(int c, int r) const { return Form.Buttons[c][r]->geometry().center(); }
+    QPoint LedPosition(int c, int r) const { return Form.Led(c, r)->geometry().center(); }
 
     void ClickLed(int c, int r, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -56,20 +57,14 @@ public:
     }
 
     // Rows 0 to 7 as the field texts show them.
-    QStringList FieldTexts() const
-    {
-        QStringList texts;
-        for (TRowField* field : Form.Edits)
-            texts << field->text();
-        return texts;
-    }
+    QStringList FieldTexts() const { return ::FieldTexts(Form); }
 
     // Row r's LEDs as the row value they show.
     int LitRow(int r) const
     {
         int v = 0;
         for (int c = 0; c < 8; ++c)
-            v |= Form.Buttons[c][r]->Down() << c;
+            v |= Form.Led(c, r)->Down() << c;
         return v;
     }
 

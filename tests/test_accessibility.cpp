@@ -21,11 +21,11 @@ void AccessibilityTest::everyControlIsNamed()
     QVERIFY(w.Ready());
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Buttons[c][r]);
+            QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Led(c, r));
             QVERIFY(led);
             QCOMPARE(led->text(QAccessible::Name), QStringLiteral("Row %1, column %2").arg(r + 1).arg(c + 1));
         }
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(w.Form.Edits[r]);
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(w.Form.Field(r));
         QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Row %1 value").arg(r + 1));
         QCOMPARE(field->role(), QAccessible::EditableText);
     }
@@ -41,7 +41,7 @@ void AccessibilityTest::ledIsACheckableButton()
 {
     LedsWindow w;
     QVERIFY(w.Ready());
-    QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Buttons[2][3]);
+    QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Led(2, 3));
     QCOMPARE(led->role(), QAccessible::Button);
     QVERIFY(led->state().checkable);
     QVERIFY(!led->state().checked);
@@ -62,12 +62,12 @@ void AccessibilityTest::ledActionsAreClicks()
     QFETCH(QString, action);
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(w.Form.Buttons[5][6])->actionInterface();
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(w.Form.Led(5, 6))->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(action));
     actions->doAction(action);
-    QVERIFY(w.Form.Buttons[5][6]->Down());
-    QCOMPARE(w.Form.Edits[6]->text(), QStringLiteral("20"));
+    QVERIFY(w.Form.Led(5, 6)->Down());
+    QCOMPARE(w.Form.Field(6)->text(), QStringLiteral("20"));
     const Bytes lit = Report({0, 0, 0, 0, 0, 0, 0x20});
     QCOMPARE(w.SentTo(0), (Reports{lit, lit}));
 }

@@ -63,9 +63,9 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     QVERIFY(Counts().SysfsOpens > 0);
 
     ResetCounts();
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, form.Buttons[4][2]->geometry().center());
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, form.Led(4, 2)->geometry().center());
     const LedsSyscallCounts counted = Counts();
-    QVERIFY(form.Buttons[4][2]->Down());
+    QVERIFY(form.Led(4, 2)->Down());
     QCOMPARE(counted.HidrawOpens, 2 * matrices);
     QCOMPARE(counted.HidrawWrites, 2 * matrices);
     QCOMPARE(counted.HidrawCloses, 2 * matrices);

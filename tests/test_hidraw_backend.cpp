@@ -4,6 +4,7 @@
 
 #include "fake_hidraw.h"
 
+#include "field_texts.h"
 #include "hid_device_controller.h"
 #include "leds_window.h"
 #include "qt_event_loop.h"
@@ -59,16 +60,9 @@ struct Window {
         Form.show();
         QCoreApplication::processEvents(); // the first scan
     }
-    QStringList FieldTexts() const
-    {
-        QStringList texts;
-        for (TRowField* field : Form.Edits)
-            texts << field->text();
-        return texts;
-    }
     void ClickLed(int c, int r)
     {
-        QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, Form.Buttons[c][r]->geometry().center());
+        QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, Form.Led(c, r)->geometry().center());
     }
 };
 
@@ -265,7 +259,7 @@ void HidrawBackendTest::nodeGoneBeforeThePassIsSkipped()
     w.ClickLed(7, 7);
     QCOMPARE(fake.Written(stays, 18), Repeated(RowReport(7, 0x80), 2));
     QVERIFY(fake.Written(gone, 0).empty());
-    QCOMPARE(w.Form.Edits[7]->text(), QStringLiteral("80"));
+    QCOMPARE(w.Form.Field(7)->text(), QStringLiteral("80"));
 }
 
 void HidrawBackendTest::nodeNowOfAnotherDeviceGetsNothing()
@@ -486,9 +480,9 @@ void HidrawBackendTest::readLoadsTheGridFromTheNode()
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     QCOMPARE(w.Form.Leds->BytesRead, 9u);
     for (int r = 0; r < 8; ++r) {
-        QCOMPARE(w.Form.Edits[r]->text(), QStringLiteral("%1").arg(1 << r, 2, 16, QLatin1Char('0')).toUpper());
+        QCOMPARE(w.Form.Field(r)->text(), QStringLiteral("%1").arg(1 << r, 2, 16, QLatin1Char('0')).toUpper());
         for (int c = 0; c < 8; ++c)
-            QCOMPARE(w.Form.Buttons[c][r]->Down(), c == r);
+            QCOMPARE(w.Form.Led(c, r)->Down(), c == r);
     }
     QCOMPARE(w.Form.Leds->InReport[0], 0);
     QVERIFY(fake.Written(matrix, 0).empty()); // a read sends nothing
@@ -504,9 +498,9 @@ void HidrawBackendTest::readOfANumberedCollectionSkipsForeignReports()
     fake.Feed(matrix, {0x01, 0x81, 0, 0, 0, 0, 0, 0, 0x18});
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     QCOMPARE(w.Form.Leds->BytesRead, 9u);
-    QCOMPARE(w.Form.Edits[0]->text(), QStringLiteral("81"));
-    QCOMPARE(w.Form.Edits[1]->text(), QStringLiteral("00"));
-    QCOMPARE(w.Form.Edits[7]->text(), QStringLiteral("18"));
+    QCOMPARE(w.Form.Field(0)->text(), QStringLiteral("81"));
+    QCOMPARE(w.Form.Field(1)->text(), QStringLiteral("00"));
+    QCOMPARE(w.Form.Field(7)->text(), QStringLiteral("18"));
     QCOMPARE(w.Form.Leds->OutReport[0], 0x01); // the ID read stays in the buffer, never goes out
 }
 
@@ -522,8 +516,8 @@ void HidrawBackendTest::readOfASilentDeviceChangesNothing()
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     QCOMPARE(w.Form.Leds->BytesRead, 0u);
     QCOMPARE(w.Form.Leds->OutReport, before);
-    QCOMPARE(w.Form.Edits[4]->text(), QStringLiteral("10"));
-    QVERIFY(w.Form.Buttons[4][4]->Down());
+    QCOMPARE(w.Form.Field(4)->text(), QStringLiteral("10"));
+    QVERIFY(w.Form.Led(4, 4)->Down());
 }
 
 void HidrawBackendTest::readKeepsItsBoundUnderAnEndlessFlood()
@@ -548,7 +542,7 @@ void HidrawBackendTest::readKeepsItsBoundUnderAnEndlessFlood()
     stop = true;
     flood.join();
     QCOMPARE(w.Form.Leds->BytesRead, 0u);
-    QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
+    QCOMPARE(FieldTexts(w.Form), QStringList(8, QStringLiteral("00")));
 }
 
 void HidrawBackendTest::readThatClaimsTooMuchIsAFailedRead()
@@ -566,7 +560,7 @@ void HidrawBackendTest::readThatClaimsTooMuchIsAFailedRead()
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     QCOMPARE(w.Form.Leds->BytesRead, 0u);
     QCOMPARE(w.Form.Leds->InReport, TLedReport{});
-    QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
+    QCOMPARE(FieldTexts(w.Form), QStringList(8, QStringLiteral("00")));
 }
 
 LEDS_UMOCKDEV_TEST_MAIN(HidrawBackendTest)

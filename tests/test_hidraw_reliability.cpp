@@ -147,7 +147,7 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     }
 
     QTest::mouseClick(form.Read, Qt::LeftButton);
-    form.Buttons[2][0]->click(); // the pass runs before any event can update the list
+    form.Led(2, 0)->click(); // the pass runs before any event can update the list
     if (fault == Fault::NodeNotAccessible)
         QVERIFY(SetDacOverride(true));
 
@@ -156,9 +156,9 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     // Whatever reached the faulty device were whole 9-byte reports.
     QCOMPARE(int(fake.Written(faulty, std::size_t(faultyReceives)).size()), faultyReceives);
     if (fault == Fault::OneByteRead)
-        QCOMPARE(form.Edits[1]->text(), QStringLiteral("00")); // the report ID alone clears the grid
+        QCOMPARE(form.Field(1)->text(), QStringLiteral("00")); // the report ID alone clears the grid
     if (fault == Fault::ReportLongerThanBuffer)
-        QCOMPARE(form.Edits[7]->text(), QStringLiteral("A5"));
+        QCOMPARE(form.Field(7)->text(), QStringLiteral("A5"));
 }
 
 void HidrawReliabilityTest::hotPlugChurn()
@@ -186,11 +186,11 @@ void HidrawReliabilityTest::hotPlugChurn()
         }
         auto churned = fake.Plug(0x07C0, 0x0150, descriptors::kMatrix);
         QVERIFY(WaitUntil([&] { return list.Count() == 4; }));
-        form.Buttons[cycle % 8][0]->click();
+        form.Led(cycle % 8, 0)->click();
         QCOMPARE(fake.Written(churned, 18).size(), std::size_t{18});
         fake.Unplug(churned);
         QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
-        form.Buttons[cycle % 8][1]->click();
+        form.Led(cycle % 8, 1)->click();
         QCOMPARE(fake.Written(first, 36).size(), std::size_t{36});
         QCOMPARE(fake.Written(last, 36).size(), std::size_t{36});
     }

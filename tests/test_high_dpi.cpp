@@ -26,8 +26,8 @@ void HighDpiTest::glyphIsNotBlurred()
 {
     LedsWindow w;
     QVERIFY(w.Ready());
-    w.Form.Buttons[1][0]->SetDown(true);
-    for (TLedButton* led : {w.Form.Buttons[0][0], w.Form.Buttons[1][0]}) {
+    w.Form.Led(1, 0)->SetDown(true);
+    for (TLedButton* led : {w.Form.Led(0, 0), w.Form.Led(1, 0)}) {
         const TLedGlyph::Picture shown = led->Down() ? TLedGlyph::LitDown : TLedGlyph::Off;
         const QImage picture = led->Glyph.Image(shown).toImage();
         QSet<QRgb> allowed;

@@ -72,20 +72,20 @@ void LedsWindowTest::layoutFollowsTheGrid()
     QSet<int> groups;
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            TLedButton* led = w.Form.Buttons[c][r];
+            TLedButton* led = w.Form.Led(c, r);
             QCOMPARE(led->geometry(), QRect(8 + 23 * c, 8 + 22 * r, 23, 22));
             QCOMPARE(led->Tag, r * 8 + c);
             QCOMPARE(led->GroupIndex, r == 0 ? c + 1 : r * 8 + c + 10);
             groups.insert(led->GroupIndex);
             QCOMPARE(led->parentWidget(), &w.Form);
         }
-        QCOMPARE(w.Form.Edits[r]->geometry(), QRect(204, 8 + 22 * r, 22, 21));
-        QCOMPARE(w.Form.Edits[r]->Tag, r);
-        QCOMPARE(w.Form.Edits[r]->maxLength(), 2);
+        QCOMPARE(w.Form.Field(r)->geometry(), QRect(204, 8 + 22 * r, 22, 21));
+        QCOMPARE(w.Form.Field(r)->Tag, r);
+        QCOMPARE(w.Form.Field(r)->maxLength(), 2);
     }
     QCOMPARE(groups.size(), 64);
-    QCOMPARE(w.Form.Buttons[0][0], w.Form.SpeedButton1);
-    QCOMPARE(w.Form.Edits[0], w.Form.Edit1);
+    QCOMPARE(w.Form.Led(0, 0), w.Form.SpeedButton1);
+    QCOMPARE(w.Form.Field(0), w.Form.Edit1);
     const std::pair<QPushButton*, QString> buttons[] = {
         {w.Form.ClearAll, "Clear All"}, {w.Form.SetAll, "Set All"}, {w.Form.Read, "Read"}};
     int left = 8;
@@ -116,8 +116,8 @@ void LedsWindowTest::focusStartsInRowZeroWithItsTextSelected()
 {
     LedsWindow w;
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
-    QCOMPARE(QApplication::focusWidget(), w.Form.Edits[0]);
-    QCOMPARE(w.Form.Edits[0]->selectedText(), QStringLiteral("00"));
+    QCOMPARE(QApplication::focusWidget(), w.Form.Field(0));
+    QCOMPARE(w.Form.Field(0)->selectedText(), QStringLiteral("00"));
 }
 
 void LedsWindowTest::tabVisitsFieldsThenButtonsAndSelects()
@@ -126,8 +126,8 @@ void LedsWindowTest::tabVisitsFieldsThenButtonsAndSelects()
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     QList<QWidget*> expected;
     for (int r = 1; r < 8; ++r)
-        expected << w.Form.Edits[r];
-    expected << w.Form.ClearAll << w.Form.SetAll << w.Form.Read << w.Form.Edits[0];
+        expected << w.Form.Field(r);
+    expected << w.Form.ClearAll << w.Form.SetAll << w.Form.Read << w.Form.Field(0);
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -140,8 +140,8 @@ void LedsWindowTest::tabVisitsFieldsThenButtonsAndSelects()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), w.Form.Edits[7]);
-    QCOMPARE(w.Form.Edits[7]->selectedText(), QStringLiteral("00"));
+    QCOMPARE(QApplication::focusWidget(), w.Form.Field(7));
+    QCOMPARE(w.Form.Field(7)->selectedText(), QStringLiteral("00"));
     QVERIFY(w.Backend->Writes().empty());
 }
 
@@ -149,7 +149,7 @@ void LedsWindowTest::clickIntoFieldPlacesTheCaret()
 {
     LedsWindow w;
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
-    TRowField* field = w.Form.Edits[3];
+    TRowField* field = w.Form.Field(3);
     QTest::mouseClick(w.Form.windowHandle(), Qt::LeftButton, {}, field->geometry().center());
     QCOMPARE(QApplication::focusWidget(), field);
     QVERIFY(!field->hasSelectedText());
@@ -179,7 +179,7 @@ void LedsWindowTest::enterInFieldAndEscapeDoNothing()
     LedsWindow w({Matrix()});
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-        QTest::keyClick(w.Form.Edits[0], key);
+        QTest::keyClick(w.Form.Field(0), key);
     w.Form.Read->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.Form.Read, Qt::Key_Escape);
     QVERIFY(w.Form.isVisible());
@@ -203,9 +203,9 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
     LedsWindow w({Matrix(), Matrix(0x015F)});
     QVERIFY(w.Ready());
     w.ClickLed(3, 2);
-    QVERIFY(w.Form.Buttons[3][2]->Down());
+    QVERIFY(w.Form.Led(3, 2)->Down());
     QCOMPARE(w.LitRow(2), 0x08);
-    QCOMPARE(w.Form.Edits[2]->text(), QStringLiteral("08"));
+    QCOMPARE(w.Form.Field(2)->text(), QStringLiteral("08"));
     QCOMPARE(w.Form.Leds->OutReport[3], 0x08);
 
     const Bytes sent = Report({0, 0, 0x08});
@@ -216,7 +216,7 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
 
     w.ClickLed(3, 2); // and off again
     QCOMPARE(w.LitRow(2), 0);
-    QCOMPARE(w.Form.Edits[2]->text(), QStringLiteral("00"));
+    QCOMPARE(w.Form.Field(2)->text(), QStringLiteral("00"));
     QCOMPARE(w.SentTo(1).back(), Report({}));
 }
 
@@ -247,7 +247,7 @@ void LedsWindowTest::releaseOutsideOrOtherButtonsDoNothing()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    TLedButton* led = w.Form.Buttons[4][4];
+    TLedButton* led = w.Form.Led(4, 4);
     QSignalSpy clicks(led, &QAbstractButton::clicked);
 
     QTest::mousePress(w.Form.windowHandle(), Qt::LeftButton, {}, w.LedPosition(4, 4));
@@ -256,7 +256,7 @@ void LedsWindowTest::releaseOutsideOrOtherButtonsDoNothing()
     QVERIFY(!led->isDown());
     QTest::mouseRelease(w.Form.windowHandle(), Qt::LeftButton, {}, w.LedPosition(6, 6));
     QVERIFY(!led->Down());
-    QVERIFY(!w.Form.Buttons[6][6]->Down());
+    QVERIFY(!w.Form.Led(6, 6)->Down());
 
     w.ClickLed(4, 4, Qt::RightButton);
     w.ClickLed(4, 4, Qt::MiddleButton);
@@ -270,11 +270,11 @@ void LedsWindowTest::doubleClickTogglesTwice()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    QSignalSpy clicks(w.Form.Buttons[1][5], &QAbstractButton::clicked);
+    QSignalSpy clicks(w.Form.Led(1, 5), &QAbstractButton::clicked);
     QTest::mouseDClick(w.Form.windowHandle(), Qt::LeftButton, {}, w.LedPosition(1, 5));
     QCOMPARE(clicks.count(), 2);
-    QVERIFY(!w.Form.Buttons[1][5]->Down());
-    QCOMPARE(w.Form.Edits[5]->text(), QStringLiteral("00"));
+    QVERIFY(!w.Form.Led(1, 5)->Down());
+    QCOMPARE(w.Form.Field(5)->text(), QStringLiteral("00"));
     const Bytes lit = Report({0, 0, 0, 0, 0, 0x02});
     QCOMPARE(w.SentTo(0), (Reports{lit, lit, Report({}), Report({})}));
 }
@@ -283,22 +283,22 @@ void LedsWindowTest::clickingLedLeavesTheFocusWhereItWas()
 {
     LedsWindow w({Matrix()});
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
-    w.Form.Edits[6]->setFocus(Qt::TabFocusReason);
+    w.Form.Field(6)->setFocus(Qt::TabFocusReason);
     w.ClickLed(2, 1);
-    QVERIFY(w.Form.Buttons[2][1]->Down());
-    QCOMPARE(QApplication::focusWidget(), w.Form.Edits[6]);
-    QCOMPARE(w.Form.Buttons[2][1]->focusPolicy(), Qt::NoFocus);
+    QVERIFY(w.Form.Led(2, 1)->Down());
+    QCOMPARE(QApplication::focusWidget(), w.Form.Field(6));
+    QCOMPARE(w.Form.Led(2, 1)->focusPolicy(), Qt::NoFocus);
 }
 
 void LedsWindowTest::settingDownFromCodeRunsNoHandler()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    w.Form.Buttons[5][3]->SetDown(true);
-    w.Form.Buttons[5][3]->SetDown(true);
-    QVERIFY(w.Form.Buttons[5][3]->Down());
-    QVERIFY(!w.Form.Buttons[4][3]->Down()); // no LED releases another
-    QCOMPARE(w.Form.Edits[3]->text(), QStringLiteral("00"));
+    w.Form.Led(5, 3)->SetDown(true);
+    w.Form.Led(5, 3)->SetDown(true);
+    QVERIFY(w.Form.Led(5, 3)->Down());
+    QVERIFY(!w.Form.Led(4, 3)->Down()); // no LED releases another
+    QCOMPARE(w.Form.Field(3)->text(), QStringLiteral("00"));
     QVERIFY(w.Backend->Writes().empty());
 }
 
@@ -326,7 +326,7 @@ void LedsWindowTest::typedTextSetsTheRow()
     w.ClickLed(7, 4); // row 4 starts at 0x80, so a value of 0 is a change
     w.Backend->ClearWrites();
 
-    TRowField* field = w.Form.Edits[4];
+    TRowField* field = w.Form.Field(4);
     field->setFocus(Qt::TabFocusReason); // selects "80"
     QTest::keyClicks(field, typed);
     QCOMPARE(field->text(), typed);
@@ -355,11 +355,11 @@ void LedsWindowTest::clickStartsFromTheFieldsValue()
     QFETCH(QString, shown);
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    w.Form.Edits[2]->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(w.Form.Edits[2], typed);
+    w.Form.Field(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.Form.Field(2), typed);
     w.Backend->ClearWrites();
     w.ClickLed(column, 2);
-    QCOMPARE(w.Form.Edits[2]->text(), shown);
+    QCOMPARE(w.Form.Field(2)->text(), shown);
     const int value = shown.toInt(nullptr, 16);
     QCOMPARE(w.LitRow(2), value);
     QCOMPARE(w.SentTo(0), (Reports{Report({0, 0, std::uint8_t(value)}), Report({0, 0, std::uint8_t(value)})}));
@@ -369,7 +369,7 @@ void LedsWindowTest::thirdCharacterIsRefused()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    TRowField* field = w.Form.Edits[1];
+    TRowField* field = w.Form.Field(1);
     field->setFocus(Qt::MouseFocusReason);
     field->setCursorPosition(2);
     QTest::keyClick(field, Qt::Key_1);
@@ -387,7 +387,7 @@ void LedsWindowTest::retypingTheSameValueStillSends()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    TRowField* field = w.Form.Edits[0];
+    TRowField* field = w.Form.Field(0);
     field->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(field, "0F");
     w.Backend->ClearWrites();
@@ -402,8 +402,8 @@ void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    w.Form.Edits[6]->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(w.Form.Edits[6], "ff");
+    w.Form.Field(6)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.Form.Field(6), "ff");
     w.Backend->ClearWrites();
 
     QTest::mouseClick(w.Form.SetAll, Qt::LeftButton);
@@ -415,12 +415,12 @@ void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
     QVERIFY(!w.Form.Leds->Updating);
 
     // All lit already: no LED changes, texts stay, still exactly one report.
-    w.Form.Edits[1]->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(w.Form.Edits[1], "fF");
+    w.Form.Field(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.Form.Field(1), "fF");
     w.Backend->ClearWrites();
     QTest::mouseClick(w.Form.SetAll, Qt::LeftButton);
     QCOMPARE(w.SentTo(0), (Reports{allLit}));
-    QCOMPARE(w.Form.Edits[1]->text(), QStringLiteral("fF"));
+    QCOMPARE(w.Form.Field(1)->text(), QStringLiteral("fF"));
 }
 
 void LedsWindowTest::clearAllSendsOnceAndKeepsUnchangedRows()
@@ -429,10 +429,10 @@ void LedsWindowTest::clearAllSendsOnceAndKeepsUnchangedRows()
     QVERIFY(w.Ready());
     w.ClickLed(0, 0);
     w.ClickLed(5, 3);
-    w.Form.Edits[4]->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(w.Form.Edits[4], "0");
-    w.Form.Edits[5]->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.Form.Edits[5], Qt::Key_Delete);
+    w.Form.Field(4)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.Form.Field(4), "0");
+    w.Form.Field(5)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.Form.Field(5), Qt::Key_Delete);
     w.Backend->ClearWrites();
 
     QTest::mouseClick(w.Form.ClearAll, Qt::LeftButton);

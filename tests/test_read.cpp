@@ -42,7 +42,7 @@ void ReadTest::diagonalLoadsGridAndFields()
     QCOMPARE(w.Form.Leds->BytesRead, 9u);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            QCOMPARE(w.Form.Buttons[c][r]->Down(), c == r);
+            QCOMPARE(w.Form.Led(c, r)->Down(), c == r);
     QCOMPARE(w.FieldTexts(), (QStringList{"01", "02", "04", "08", "10", "20", "40", "80"}));
     TLedReport expected{};
     std::copy(kDiagonal.begin(), kDiagonal.end(), expected.begin());
@@ -80,7 +80,7 @@ void ReadTest::nothingToReadChangesNothing()
     PressRead(w);
     QCOMPARE(w.Form.Leds->BytesRead, 0u);
     QCOMPARE(w.Form.Leds->OutReport, before);
-    QCOMPARE(w.Form.Edits[6]->text(), QStringLiteral("04"));
+    QCOMPARE(w.Form.Field(6)->text(), QStringLiteral("04"));
     QCOMPARE(w.LitRow(6), 0x04);
     QVERIFY(w.Backend->Writes().empty());
     if (!devices.empty())
@@ -149,7 +149,7 @@ void ReadTest::shortReportLoadsMissingRowsAsZero()
     for (int r = 0; r < 8; ++r) {
         const int expected = r + 1 < length ? 1 << r : 0;
         QCOMPARE(w.LitRow(r), expected);
-        QCOMPARE(w.Form.Edits[r]->text(), QStringLiteral("%1").arg(expected, 2, 16, QLatin1Char('0')).toUpper());
+        QCOMPARE(w.Form.Field(r)->text(), QStringLiteral("%1").arg(expected, 2, 16, QLatin1Char('0')).toUpper());
         QCOMPARE(int(w.Form.Leds->OutReport[1 + r]), expected);
     }
     QVERIFY(w.Backend->Writes().empty());
@@ -161,13 +161,13 @@ void ReadTest::reportEqualToTheScreenRewritesTheFields()
     QVERIFY(w.Ready());
     const std::pair<int, QString> typed[] = {{0, "a5"}, {1, "F"}, {2, ""}};
     for (const auto& [row, text] : typed) {
-        w.Form.Edits[row]->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w.Form.Edits[row], Qt::Key_Backspace);
-        QTest::keyClicks(w.Form.Edits[row], text);
+        w.Form.Field(row)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.Form.Field(row), Qt::Key_Backspace);
+        QTest::keyClicks(w.Form.Field(row), text);
     }
     QCOMPARE(w.FieldTexts().mid(0, 3), (QStringList{"a5", "F", ""}));
     w.Backend->ClearWrites();
-    QSignalSpy clicks(w.Form.Buttons[0][0], &QAbstractButton::toggled);
+    QSignalSpy clicks(w.Form.Led(0, 0), &QAbstractButton::toggled);
 
     w.Backend->QueueInputReport(w.Devices[0], {0, 0xA5, 0x0F, 0x00});
     PressRead(w);

@@ -78,8 +78,8 @@ void RealWindowTest::grabMatchesTheLayout()
     // Centred with its frame on the screen (this server has no window manager, so no frame).
     const QRect screen = form.screen()->geometry();
     QTRY_COMPARE(form.frameGeometry().center(), screen.center());
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, form.Buttons[3][5]->geometry().center());
-    QVERIFY(form.Buttons[3][5]->Down());
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, form.Led(3, 5)->geometry().center());
+    QVERIFY(form.Led(3, 5)->Down());
     QCoreApplication::processEvents();
 
     // Until the server has drawn the window the grab may come back empty.

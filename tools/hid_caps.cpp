@@ -18,8 +18,6 @@
 
 namespace {
 
-// The kernel's HID_MAX_DESCRIPTOR_SIZE: no real descriptor is longer.
-constexpr std::size_t kMaxDescriptorSize = 4096;
 // Hex text of the longest descriptor, spaced and broken into lines, fits
 // many times over; a file longer than this is no descriptor.
 constexpr std::size_t kMaxFileSize = 64 * 1024;
@@ -107,9 +105,9 @@ int DescribeFile(const char* path)
     if (!contents)
         return Refuse(path, why);
     const std::vector<std::uint8_t> descriptor = FromHexText(*contents).value_or(*contents);
-    if (descriptor.size() > kMaxDescriptorSize)
+    if (descriptor.size() > hid::kMaxReportDescriptorSize)
         return Refuse(path, "descriptor of " + std::to_string(descriptor.size()) + " bytes, longer than the " +
-                                std::to_string(kMaxDescriptorSize) + " a HID device may have");
+                                std::to_string(hid::kMaxReportDescriptorSize) + " a HID device may have");
     const hid::ParsedDescriptor parsed = hid::ParseReportDescriptor(descriptor);
     if (!parsed.ok())
         return Refuse(path, "byte " + std::to_string(parsed.Error->Offset) + ": " + parsed.Error->Message);

@@ -1,5 +1,6 @@
 #include "hidraw_scan.h"
 
+#include "../report_descriptor.h"
 #include "udev_handles.h"
 #include "unique_fd.h"
 
@@ -10,9 +11,6 @@
 namespace hid::linux_hidraw {
 
 namespace {
-
-// The kernel's HID_MAX_DESCRIPTOR_SIZE: no real descriptor is longer.
-constexpr std::size_t kMaxDescriptorSize = 4096;
 
 std::optional<std::uint32_t> ParseHexField(std::string_view field)
 {
@@ -122,7 +120,7 @@ std::vector<HidrawNode> ScanHidrawNodes(udev* context)
         if (const char* phys = udev_device_get_property_value(hid, "HID_PHYS"))
             node.Identity.Phys = phys;
         node.DescriptorStatus = ReadSysfsFile(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
-                                              node.Descriptor, kMaxDescriptorSize);
+                                              node.Descriptor, kMaxReportDescriptorSize);
         nodes.push_back(std::move(node));
     }
     return nodes;

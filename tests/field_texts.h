@@ -1,0 +1,14 @@
+#pragma once
+
+#include "leds_window.h"
+
+#include <QStringList>
+
+// Rows 0 to 7 as the window's fields show them.
+inline QStringList FieldTexts(const TLedsWindow& window)
+{
+    QStringList texts;
+    for (int r = 0; r < led_report::kRows; ++r)
+        texts << window.Field(r)->text();
+    return texts;
+}
