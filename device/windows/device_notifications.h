@@ -1,0 +1,33 @@
+#pragma once
+
+#include "../event_loop.h"
+#include "windows_headers.h"
+
+#include <functional>
+
+namespace hid::windows_hid {
+
+// Tells of HID interfaces arriving and leaving. A message-only window
+// registered for the HID interface class gets the system's notices (an
+// unregistered window would get none); each queues `onChange` on the event
+// loop, so the rescan runs after the notice is handled. Needs the thread's
+// messages to be dispatched, as every Windows event loop does.
+class DeviceNotifications {
+public:
+    DeviceNotifications(const GUID& interfaceClass, EventLoop& loop, std::function<void()> onChange);
+    ~DeviceNotifications();
+    DeviceNotifications(const DeviceNotifications&) = delete;
+    DeviceNotifications& operator=(const DeviceNotifications&) = delete;
+
+    bool active() const { return registration_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    EventLoop& loop_;
+    std::function<void()> onChange_;
+    HWND window_ = nullptr;
+    HDEVNOTIFY registration_ = nullptr;
+};
+
+} // namespace hid::windows_hid

@@ -1,0 +1,174 @@
+#include "hid_interface_scan.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace hid::windows_hid {
+
+namespace {
+
+struct DeviceInfoListDeleter {
+    const HidServices* Services;
+    void operator()(void* list) const { Services->SetupDiDestroyDeviceInfoList(list); }
+};
+
+std::optional<std::wstring> InterfacePath(const HidServices& services, HDEVINFO list,
+                                          SP_DEVICE_INTERFACE_DATA& interface)
+{
+    DWORD required = 0;
+    services.SetupDiGetDeviceInterfaceDetailW(list, &interface, nullptr, 0, &required, nullptr);
+    if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W))
+        return std::nullopt;
+    // The detail record is variable-length; DWORD elements keep it aligned.
+    std::vector<DWORD> storage((required + sizeof(DWORD) - 1) / sizeof(DWORD));
+    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    if (!services.SetupDiGetDeviceInterfaceDetailW(list, &interface, detail, required, nullptr, nullptr))
+        return std::nullopt;
+    return std::wstring(detail->DevicePath);
+}
+
+struct PreparsedData {
+    const HidServices& Services;
+    PHIDP_PREPARSED_DATA Data = nullptr;
+    ~PreparsedData()
+    {
+        if (Data)
+            Services.HidD_FreePreparsedData(Data);
+    }
+};
+
+// The distinct report IDs of one report type, from its button and value caps.
+std::vector<std::uint8_t> ReportIds(const HidServices& services, PHIDP_PREPARSED_DATA data, HIDP_REPORT_TYPE type,
+                                    USHORT buttonCaps, USHORT valueCaps)
+{
+    std::vector<std::uint8_t> ids;
+    if (buttonCaps > 0) {
+        std::vector<HIDP_BUTTON_CAPS> caps(buttonCaps);
+        USHORT length = buttonCaps;
+        if (services.HidP_GetButtonCaps(type, caps.data(), &length, data) == HIDP_STATUS_SUCCESS)
+            for (USHORT i = 0; i < length && i < buttonCaps; ++i)
+                ids.push_back(caps[i].ReportID);
+    }
+    if (valueCaps > 0) {
+        std::vector<HIDP_VALUE_CAPS> caps(valueCaps);
+        USHORT length = valueCaps;
+        if (services.HidP_GetValueCaps(type, caps.data(), &length, data) == HIDP_STATUS_SUCCESS)
+            for (USHORT i = 0; i < length && i < valueCaps; ++i)
+                ids.push_back(caps[i].ReportID);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// Windows' record into ours, field by field: the two are laid out alike but
+// are different types.
+hid::HIDP_CAPS CopyCaps(const ::HIDP_CAPS& from)
+{
+    hid::HIDP_CAPS to;
+    to.Usage = from.Usage;
+    to.UsagePage = from.UsagePage;
+    to.InputReportByteLength = from.InputReportByteLength;
+    to.OutputReportByteLength = from.OutputReportByteLength;
+    to.FeatureReportByteLength = from.FeatureReportByteLength;
+    std::copy(std::begin(from.Reserved), std::end(from.Reserved), std::begin(to.Reserved));
+    to.NumberLinkCollectionNodes = from.NumberLinkCollectionNodes;
+    to.NumberInputButtonCaps = from.NumberInputButtonCaps;
+    to.NumberInputValueCaps = from.NumberInputValueCaps;
+    to.NumberInputDataIndices = from.NumberInputDataIndices;
+    to.NumberOutputButtonCaps = from.NumberOutputButtonCaps;
+    to.NumberOutputValueCaps = from.NumberOutputValueCaps;
+    to.NumberOutputDataIndices = from.NumberOutputDataIndices;
+    to.NumberFeatureButtonCaps = from.NumberFeatureButtonCaps;
+    to.NumberFeatureValueCaps = from.NumberFeatureValueCaps;
+    to.NumberFeatureDataIndices = from.NumberFeatureDataIndices;
+    return to;
+}
+
+} // namespace
+
+UniqueHandle OpenForQuery(const std::wstring& path)
+{
+    return UniqueHandle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      0, nullptr));
+}
+
+std::vector<HidInterface> ScanHidInterfaces(const HidServices& services)
+{
+    std::vector<HidInterface> found;
+    HDEVINFO raw = services.SetupDiGetClassDevsW(&services.HidInterfaceClass, nullptr, nullptr,
+                                                 DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (raw == INVALID_HANDLE_VALUE)
+        return found;
+    std::unique_ptr<void, DeviceInfoListDeleter> list(raw, DeviceInfoListDeleter{&services});
+
+    for (DWORD index = 0;; ++index) {
+        SP_DEVICE_INTERFACE_DATA interface{};
+        interface.cbSize = sizeof(interface);
+        if (!services.SetupDiEnumDeviceInterfaces(raw, nullptr, &services.HidInterfaceClass, index, &interface))
+            break; // ERROR_NO_MORE_ITEMS, or a list that cannot be read further
+        std::optional<std::wstring> path = InterfacePath(services, raw, interface);
+        if (!path)
+            continue;
+        HidInterface entry{*path, std::nullopt, 0};
+        UniqueHandle query = OpenForQuery(entry.Path);
+        HIDD_ATTRIBUTES attributes{};
+        attributes.Size = sizeof(attributes);
+        if (!query.valid())
+            entry.AttributesError = ::GetLastError();
+        else if (services.HidD_GetAttributes(query.get(), &attributes))
+            entry.Attributes = attributes;
+        else
+            entry.AttributesError = ::GetLastError();
+        found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+TopLevelCollection QueryCapabilities(const HidServices& services, const std::wstring& path)
+{
+    TopLevelCollection declared;
+    UniqueHandle query = OpenForQuery(path);
+    if (!query.valid())
+        return declared;
+    PreparsedData preparsed{services};
+    if (!services.HidD_GetPreparsedData(query.get(), &preparsed.Data))
+        return declared;
+    ::HIDP_CAPS windowsCaps{};
+    if (services.HidP_GetCaps(preparsed.Data, &windowsCaps) != HIDP_STATUS_SUCCESS)
+        return declared;
+    declared.Caps = CopyCaps(windowsCaps);
+    declared.InputReportIds = ReportIds(services, preparsed.Data, HidP_Input, windowsCaps.NumberInputButtonCaps,
+                                        windowsCaps.NumberInputValueCaps);
+    declared.OutputReportIds = ReportIds(services, preparsed.Data, HidP_Output, windowsCaps.NumberOutputButtonCaps,
+                                         windowsCaps.NumberOutputValueCaps);
+    declared.FeatureReportIds = ReportIds(services, preparsed.Data, HidP_Feature,
+                                          windowsCaps.NumberFeatureButtonCaps, windowsCaps.NumberFeatureValueCaps);
+    return declared;
+}
+
+std::string Utf8FromWide(const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
+                          nullptr);
+    return utf8;
+}
+
+std::wstring WideFromUtf8(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+} // namespace hid::windows_hid

@@ -1,0 +1,71 @@
+#include "windows_hid_backend.h"
+
+#include "hid_handle_connection.h"
+#include "hid_interface_scan.h"
+
+#include <cerrno>
+
+namespace hid::windows_hid {
+
+WindowsHidBackend::WindowsHidBackend(EventLoop& loop) : services_(HidServices::Get())
+{
+    if (!services_)
+        return;
+    // Registered before the first scan, so a device that arrives during it
+    // is not missed; a rescan that finds it listed already changes nothing.
+    notifications_ = std::make_unique<DeviceNotifications>(services_->HidInterfaceClass, loop, [this] {
+        if (onChange_)
+            onChange_();
+    });
+}
+
+WindowsHidBackend::~WindowsHidBackend() = default;
+
+std::vector<HidCollectionInfo> WindowsHidBackend::Scan()
+{
+    std::vector<HidCollectionInfo> present;
+    paths_.clear();
+    if (!services_)
+        return present;
+    for (HidInterface& found : ScanHidInterfaces(*services_)) {
+        HidCollectionInfo info;
+        info.Identity = Utf8FromWide(found.Path);
+        info.Node = info.Identity;
+        if (found.Attributes) {
+            info.VendorID = found.Attributes->VendorID;
+            info.ProductID = found.Attributes->ProductID;
+        } else {
+            info.Unusable = "attributes unreadable: Windows error " + std::to_string(found.AttributesError);
+        }
+        paths_[info.Identity] = std::move(found.Path);
+        present.push_back(std::move(info));
+    }
+    return present;
+}
+
+TopLevelCollection WindowsHidBackend::Capabilities(const HidCollectionInfo& info)
+{
+    auto it = paths_.find(info.Identity);
+    if (!services_ || it == paths_.end())
+        return {};
+    return QueryCapabilities(*services_, it->second);
+}
+
+OpenResult WindowsHidBackend::Open(const HidCollectionInfo& info)
+{
+    auto it = paths_.find(info.Identity);
+    if (!services_ || it == paths_.end())
+        return {nullptr, IoResult::Failure(ENODEV, "open: no longer listed")};
+    return HidHandleConnection::Open(*services_, it->second, info.VendorID, info.ProductID);
+}
+
+} // namespace hid::windows_hid
+
+namespace hid {
+
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop)
+{
+    return std::make_unique<windows_hid::WindowsHidBackend>(loop);
+}
+
+} // namespace hid

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "../hid_backend.h"
+#include "device_notifications.h"
+#include "hid_services.h"
+
+#include <map>
+#include <memory>
+
+namespace hid::windows_hid {
+
+// The device list's view of Windows: the present HID interfaces from
+// SetupAPI, each one top-level collection, asked through the HID class
+// driver, and device notifications for hot-plug. Without hid.dll or
+// setupapi.dll it lists nothing.
+class WindowsHidBackend : public HidBackend {
+public:
+    explicit WindowsHidBackend(EventLoop& loop);
+    ~WindowsHidBackend() override;
+
+    std::vector<HidCollectionInfo> Scan() override;
+    TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
+    OpenResult Open(const HidCollectionInfo& info) override;
+    void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+
+private:
+    const HidServices* services_;
+    std::function<void()> onChange_;
+    std::unique_ptr<DeviceNotifications> notifications_;
+    // The wide path of each listed entry, by entry identity.
+    std::map<std::string, std::wstring> paths_;
+};
+
+} // namespace hid::windows_hid

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "event_loop.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace loops {
+
+// The device layer's event loop over the thread's Windows message queue:
+// posted calls run when a message to a window of its own is dispatched,
+// which every message loop does, a dialog's or a menu's included.
+class MessageEventLoop : public hid::EventLoop {
+public:
+    MessageEventLoop();
+    ~MessageEventLoop() override;
+    MessageEventLoop(const MessageEventLoop&) = delete;
+    MessageEventLoop& operator=(const MessageEventLoop&) = delete;
+
+    void Post(std::function<void()> call) override;
+    // Windows has no descriptors to watch: its notices come as messages.
+    std::unique_ptr<Watch> WatchReadable(int, std::function<void()>) override { return nullptr; }
+
+    // Dispatches messages until `done` holds, at most `wait`; returns whether it held.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait);
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void RunPosted();
+
+    HWND window_ = nullptr;
+    std::deque<std::function<void()>> posted_;
+    bool wakeQueued_ = false;
+};
+
+} // namespace loops

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "event_loop.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace loops {
+
+// The device layer's event loop for a program without a toolkit: poll(2)
+// over the watched descriptors, and the posted calls between.
+class PollEventLoop : public hid::EventLoop {
+public:
+    PollEventLoop();
+    ~PollEventLoop() override;
+
+    void Post(std::function<void()> call) override;
+    std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) override;
+
+    // Runs posted calls and watches until `done` holds, at most `wait`;
+    // returns whether it held.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait);
+
+private:
+    class PollWatch;
+
+    std::deque<std::function<void()>> posted_;
+    // Watches by a number of their own, so one removed during a turn is skipped.
+    std::map<int, std::pair<int, std::function<void()>>> watches_;
+    int nextWatch_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace loops
