@@ -168,7 +168,9 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
         ++nextNumber_;
     }
     char hidName[32];
-    std::snprintf(hidName, sizeof hidName, "%04X:%04X:%04X.%04X", bus, vendor, product, number + 1);
+    // The HID device's own number only grows, as the kernel's does: a device
+    // plugged in again is a new device, even on the node it had before.
+    std::snprintf(hidName, sizeof hidName, "%04X:%04X:%04X.%04X", bus, vendor, product, ++plugs_);
     Device device;
     // libudev lists devices by sysfs path: the number keeps them in plug order.
     char port[64];
@@ -223,24 +225,26 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
         handler->ReadExtra = 0;
     }
 
+    // The HID parent first: the node's add event goes out as soon as the node
+    // exists, and whoever handles it looks for the parent's properties.
     char record[8192];
     std::snprintf(record, sizeof record,
-                  "P: %s\n"
-                  "E: SUBSYSTEM=hidraw\n"
-                  "E: DEVNAME=%s\n"
-                  "A: dev=240:%d\\n\n"
-                  "L: device=../../../%s\n"
-                  "\n"
                   "P: %s\n"
                   "E: SUBSYSTEM=hid\n"
                   "E: HID_ID=%04X:%08X:%08X\n"
                   "E: HID_NAME=%s\n"
                   "E: HID_PHYS=%s\n"
                   "E: HID_UNIQ=\n"
-                  "H: report_descriptor=%s\n",
-                  device.HidrawSysPath.substr(4).c_str(), device.DevNode.c_str(), number, hidName,
+                  "H: report_descriptor=%s\n"
+                  "\n"
+                  "P: %s\n"
+                  "E: SUBSYSTEM=hidraw\n"
+                  "E: DEVNAME=%s\n"
+                  "A: dev=240:%d\\n\n"
+                  "L: device=../../../%s\n",
                   device.HidSysPath.substr(4).c_str(), bus, vendor, product, name.c_str(), phys.c_str(),
-                  Hex(descriptor).c_str());
+                  Hex(descriptor).c_str(), device.HidrawSysPath.substr(4).c_str(), device.DevNode.c_str(), number,
+                  hidName);
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(testbed_, record, &error)) {
         std::fprintf(stderr, "cannot add device: %s\n", error->message);
@@ -254,7 +258,11 @@ void FakeHidraw::Unplug(Device& device)
     umockdev_testbed_uevent(testbed_, device.HidrawSysPath.c_str(), "remove");
     umockdev_testbed_remove_device(testbed_, device.HidrawSysPath.c_str());
     umockdev_testbed_remove_device(testbed_, device.HidSysPath.c_str());
-    freeNumbers_.insert(std::stoi(device.DevNode.substr(std::strlen("/dev/hidraw"))));
+    const int number = std::stoi(device.DevNode.substr(std::strlen("/dev/hidraw")));
+    freeNumbers_.insert(number);
+    // umockdev leaves the device number's link behind, which the next device
+    // on this number needs.
+    unlink(RootPath("/sys/dev/char/240:" + std::to_string(number)).c_str());
     unlink(RootPath(device.DevNode).c_str());
     if (device.Master >= 0)
         close(device.Master);

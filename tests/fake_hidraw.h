@@ -96,5 +96,6 @@ private:
     UMockdevTestbed* testbed_ = nullptr;
     std::map<std::string, Handler*> handlers_; // by device node
     int nextNumber_ = 0;
+    int plugs_ = 0;
     std::set<int> freeNumbers_;
 };
