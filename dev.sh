@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for the program, builds it, and then:
 #   run          starts it
-#   test         runs every test
+#   test         runs every test, the Windows build's under Wine too
 #   reliability  runs the tests under AddressSanitizer and UBSan, the widget
 #                tests under valgrind, and the descriptor fuzzer for a minute
 #   bench        prints the benchmark figures
@@ -12,6 +12,8 @@ cd "$(dirname "$0")"
 RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev)
 # file and dpkg-dev: CPack's Debian generator and its shlibdeps; udev: udevadm for the rule's test.
 TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev)
+# The Windows side: cross-compiled with MinGW-w64, tested under Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine)
 RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
 BENCH_PACKAGES=(libhidapi-dev)
 
@@ -19,7 +21,7 @@ usage() { echo "usage: $0 run|test|reliability|bench" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 case "$1" in
     run) packages=("${RUN_PACKAGES[@]}") ;;
-    test) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+    test) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
     reliability) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${RELIABILITY_PACKAGES[@]}") ;;
     bench) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
     *) usage ;;
@@ -46,7 +48,11 @@ case "$1" in
         exec build/app/leds
         ;;
     test)
-        exec ctest --preset default --parallel "$jobs"
+        # The Windows build's device tests run the Linux build's wine-hid-host.
+        cmake --preset windows
+        cmake --build --preset windows --parallel "$jobs"
+        ctest --preset default --parallel "$jobs"
+        exec ctest --preset windows
         ;;
     reliability)
         cmake --preset sanitize

@@ -1,0 +1,247 @@
+// The Windows backend end to end under Wine: emulated hidraw devices on the
+// Linux side (wine-hid-host), listed and opened through SetupAPI and the HID
+// class driver as Wine provides them, and written and read with overlapped
+// transfers.
+//
+// What Wine cannot show: Wine 8 merges the collections of a device with
+// several top-level collections into one interface, so one interface per
+// collection is tested at the seam (the device list's tests) only. Opens
+// are never refused for access or sharing under Wine, and its HID class
+// driver is Wine's own.
+
+#include "host_link.h"
+
+#include "fake_controls.h"
+#include "leds.h"
+#include "message_event_loop.h"
+
+#include "hid_device_controller.h"
+#include "led_matrix.h"
+
+#include <doctest/doctest.h>
+
+#include <cerrno>
+#include <map>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr std::chrono::seconds kListWait{20};
+
+// The platform's backend, with a count of every open asked of it.
+class CountingBackend : public hid::HidBackend {
+public:
+    explicit CountingBackend(hid::EventLoop& loop) : real_(hid::CreatePlatformHidBackend(loop)) {}
+
+    std::vector<hid::HidCollectionInfo> Scan() override { return real_->Scan(); }
+    hid::TopLevelCollection Capabilities(const hid::HidCollectionInfo& info) override
+    {
+        return real_->Capabilities(info);
+    }
+    hid::OpenResult Open(const hid::HidCollectionInfo& info) override
+    {
+        ++Opens[info.Identity];
+        return real_->Open(info);
+    }
+    void SetChangeHandler(std::function<void()> onChange) override
+    {
+        real_->SetChangeHandler([this, onChange = std::move(onChange)] {
+            ++Changes;
+            onChange();
+        });
+    }
+
+    std::map<std::string, int> Opens;
+    int Changes = 0;
+
+private:
+    std::unique_ptr<hid::HidBackend> real_;
+};
+
+// A device list over the real backend, and the host's emulated devices.
+// Each case runs in a Wine and a testbed of its own (see the CMake file).
+struct WineDevices {
+    // The entry of the collection with these IDs, or null.
+    hid::THidDevice* Find(std::uint16_t vendor, std::uint16_t product)
+    {
+        for (int i = 0; i < Controller.Count(); ++i)
+            if (Controller.Device(i).VendorID() == vendor && Controller.Device(i).ProductID() == product)
+                return &Controller.Device(i);
+        return nullptr;
+    }
+
+    // Plugs a device in and follows the change notices until the list holds it.
+    std::string Plug(std::uint16_t vendor, std::uint16_t product, const std::string& descriptor)
+    {
+        const std::string node = Host.Plug(vendor, product, descriptor);
+        REQUIRE_MESSAGE(Loop.RunUntil([&] { return Find(vendor, product) != nullptr; }, kListWait),
+                        "Wine never listed " << node);
+        return node;
+    }
+
+    hid::THidDevice& Entry(std::uint16_t vendor, std::uint16_t product)
+    {
+        hid::THidDevice* device = Find(vendor, product);
+        REQUIRE(device != nullptr);
+        return *device;
+    }
+
+    loops::MessageEventLoop Loop;
+    CountingBackend* Backend = new CountingBackend(Loop);
+    hid::THidDeviceController Controller{std::unique_ptr<hid::HidBackend>(Backend), Loop};
+    HostLink Host;
+};
+
+Bytes RowsReport(std::initializer_list<std::uint8_t> rows, std::uint8_t reportId = 0)
+{
+    Bytes report(9, 0);
+    report[0] = reportId;
+    std::size_t i = 1;
+    for (std::uint8_t row : rows)
+        report[i++] = row;
+    return report;
+}
+
+} // namespace
+
+// A matrix is listed with the class driver's own capabilities and report IDs.
+TEST_CASE("listing")
+{
+    WineDevices wine;
+    wine.Plug(0x07C0, 0x0140, "led_matrix");
+    wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
+
+    hid::THidDevice& plain = wine.Entry(0x07C0, 0x0140);
+    CHECK(plain.Info().Identity.find("vid_07c0&pid_0140") != std::string::npos);
+    CHECK(plain.Info().Node == plain.Info().Identity);
+    CHECK(plain.Caps().UsagePage == 0xFF00);
+    CHECK(plain.Caps().Usage == 0x80);
+    CHECK(plain.Caps().InputReportByteLength == 9);
+    CHECK(plain.Caps().OutputReportByteLength == 9);
+    CHECK(hid::IsLedMatrix(plain));
+
+    hid::THidDevice& numbered = wine.Entry(0x07C0, 0x0141);
+    CHECK(numbered.Caps().OutputReportByteLength == 9);
+    CHECK(hid::IsLedMatrix(numbered));
+    // Report ID 1 is this collection's only output report: a report with
+    // ID 0 is refused before it reaches the device.
+    TLedReport unnumbered{};
+    CHECK(hid::WriteLedReport(numbered, unnumbered).Errno == EINVAL);
+}
+
+// A report reaches the node byte for byte; a read returns a fed report, or
+// ends at its bound.
+TEST_CASE("transfers")
+{
+    WineDevices wine;
+    const std::string plainNode = wine.Plug(0x07C0, 0x0140, "led_matrix");
+    const std::string numberedNode = wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
+    hid::THidDevice& plain = wine.Entry(0x07C0, 0x0140);
+    hid::THidDevice& numbered = wine.Entry(0x07C0, 0x0141);
+
+    {
+        TLedReport report{};
+        const Bytes rows = RowsReport({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+        std::copy(rows.begin(), rows.end(), report.begin());
+        const hid::IoResult sent = hid::WriteLedReport(plain, report);
+        CHECK(sent.ok());
+        CHECK(sent.Bytes == 9);
+        CHECK(wine.Host.Written(plainNode, 9) == rows);
+
+        report[0] = 1;
+        CHECK(hid::WriteLedReport(numbered, report).ok());
+        Bytes expected = rows;
+        expected[0] = 1;
+        CHECK(wine.Host.Written(numberedNode, 9) == expected);
+        plain.CloseFile();
+        numbered.CloseFile();
+    }
+    {
+        // A device without report IDs sends its 8 bytes; Windows puts ID 0 in front.
+        wine.Host.Feed(plainNode, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04});
+        TLedReport report{};
+        const hid::IoResult read = hid::ReadLedReport(plain, report);
+        REQUIRE(read.ok());
+        CHECK(read.Bytes == 9);
+        CHECK(Bytes(report.begin(), report.begin() + 9) == RowsReport({0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
+
+        // Nothing fed: the read is cancelled at its bound and says so.
+        const hid::IoResult silent = hid::ReadLedReport(plain, report);
+        CHECK(silent.Errno == ETIMEDOUT);
+        // The cancelled read left the handle fit for the next one.
+        wine.Host.Feed(plainNode, {0x11, 0, 0, 0, 0, 0, 0, 0x22});
+        const hid::IoResult again = hid::ReadLedReport(plain, report);
+        CHECK(again.ok());
+        CHECK(report[1] == 0x11);
+        CHECK(report[8] == 0x22);
+        plain.CloseFile();
+    }
+}
+
+// A failing device is an error and the next one is still served; a device
+// that is not a matrix is never opened.
+TEST_CASE("send pass")
+{
+    WineDevices wine;
+    const std::string failing = wine.Plug(0x07C0, 0x0140, "led_matrix");
+    const std::string working = wine.Plug(0x07C0, 0x0141, "led_matrix");
+    const std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> strangers = {
+        {wine.Plug(0x07C1, 0x0140, "led_matrix"), {0x07C1, 0x0140}},         // another vendor
+        {wine.Plug(0x07C0, 0x0160, "led_matrix"), {0x07C0, 0x0160}},         // past the product range
+        {wine.Plug(0x07C0, 0x0142, "keyboard_046a_0011"), {0x07C0, 0x0142}}, // another usage
+    };
+
+    {
+        // A failing write is an error, and the next device still gets its report.
+        wine.Host.FailWrites(failing, EIO);
+        TLedReport report{};
+        report[1] = 0x81;
+        const hid::IoResult refused = hid::WriteLedReport(wine.Entry(0x07C0, 0x0140), report);
+        CHECK_FALSE(refused.ok());
+        CHECK(refused.Errno == EIO);
+        CHECK(hid::WriteLedReport(wine.Entry(0x07C0, 0x0141), report).ok());
+        CHECK(wine.Host.Written(working, 9) == RowsReport({0x81}));
+        wine.Entry(0x07C0, 0x0140).CloseFile();
+        wine.Entry(0x07C0, 0x0141).CloseFile();
+    }
+    {
+        // The form's click: two reports to every matrix, past the failing
+        // one, and nothing opened that is not a matrix.
+        FakeControls controls;
+        auto* formBackend = new CountingBackend(wine.Loop);
+        TLEDs form{controls.Description(), controls, std::unique_ptr<hid::HidBackend>(formBackend), wine.Loop};
+        REQUIRE(wine.Loop.RunUntil([&] { return form.JvHidDeviceController1->Count() >= 5; }, kListWait));
+        static_cast<FakeLedButton*>(form.Buttons[3][0])->Click();
+        Bytes twice = RowsReport({0x08});
+        twice.insert(twice.end(), twice.begin(), twice.end());
+        CHECK(wine.Host.Written(working, 18) == twice);
+        CHECK(wine.Host.Written(failing, 0).empty());
+        for (const auto& [node, ids] : strangers) {
+            CAPTURE(node);
+            CHECK(formBackend->Opens[wine.Entry(ids.first, ids.second).Info().Identity] == 0);
+            CHECK(wine.Host.Written(node, 0).empty());
+        }
+    }
+}
+
+// Devices plugged in and pulled out are noticed, and the list follows.
+// Under Wine 8 over umockdev, winebus takes no device added after a
+// removal, so a device coming back is tested on Linux and at the seam.
+TEST_CASE("hot-plug")
+{
+    // Plugged in while the list is kept: the arrival is noticed and listed.
+    WineDevices wine;
+    wine.Plug(0x07C0, 0x0140, "led_matrix");
+    const int before = wine.Backend->Changes;
+    const std::string node = wine.Plug(0x07C0, 0x0141, "led_matrix");
+    CHECK(wine.Backend->Changes > before);
+    CHECK(hid::IsLedMatrix(wine.Entry(0x07C0, 0x0141)));
+
+    // Pulled out: noticed, and the list keeps only the other one.
+    const int plugged = wine.Backend->Changes;
+    wine.Host.Unplug(node);
+    CHECK(wine.Loop.RunUntil([&] { return wine.Find(0x07C0, 0x0141) == nullptr; }, kListWait));
+    CHECK(wine.Backend->Changes > plugged);
+    CHECK(wine.Find(0x07C0, 0x0140) != nullptr);
+}

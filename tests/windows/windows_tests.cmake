@@ -1,0 +1,40 @@
+# Included from tests/: the Windows side's tests, under Wine on a prefix of this build's own,
+# made once by the wine_prefix fixture. Every test starts a wineserver of
+# its own on that prefix, so they take the prefix one at a time.
+set(LEDS_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
+add_test(NAME wine_prefix COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/make-wine-prefix.sh ${LEDS_WINEPREFIX})
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix RESOURCE_LOCK wineprefix TIMEOUT 300)
+
+function(leds_wine_test name)
+    set_tests_properties(${name} PROPERTIES
+        FIXTURES_REQUIRED wine_prefix
+        RESOURCE_LOCK wineprefix
+        ENVIRONMENT "WINEPREFIX=${LEDS_WINEPREFIX}")
+endfunction()
+
+leds_wine_test(test_core)
+
+# The backend against emulated devices: the Linux build's wine-hid-host
+# makes them and runs the test program under Wine inside its testbed.
+set(LEDS_HOST_BUILD_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH
+    "The Linux build, whose wine-hid-host serves emulated devices to the tests")
+find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
+add_executable(test_windows_backend
+    windows/test_windows_backend.cpp
+    windows/host_link.cpp
+    core/test_main.cpp
+)
+target_include_directories(test_windows_backend PRIVATE ${DOCTEST_INCLUDE_DIR} core windows)
+target_link_libraries(test_windows_backend PRIVATE editor event_loops)
+# One Wine and one testbed per case: winebus takes no device added after a
+# removal, so no case may follow another's unplug.
+foreach(case listing transfers "send pass" hot-plug)
+    string(REPLACE " " "_" name "windows_backend_${case}")
+    add_test(NAME ${name}
+        COMMAND ${UMOCKDEV_WRAPPER} ${LEDS_HOST_BUILD_DIR}/tests/wine-hid-host
+                ${PROJECT_SOURCE_DIR}/tests/wine/wine-run $<TARGET_FILE:test_windows_backend> "--test-case=${case}")
+    leds_wine_test(${name})
+    # A filter that matches no case would pass with nothing run.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
+        FAIL_REGULAR_EXPRESSION "test cases: 0 ")
+endforeach()
