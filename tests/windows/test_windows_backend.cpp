@@ -17,6 +17,8 @@
 
 #include "hid_device_controller.h"
 #include "led_matrix.h"
+#include "windows/windows_error.h"
+#include "windows/windows_headers.h"
 
 #include <doctest/doctest.h>
 
@@ -244,4 +246,27 @@ TEST_CASE("hot-plug")
     CHECK(wine.Loop.RunUntil([&] { return wine.Find(0x07C0, 0x0141) == nullptr; }, kListWait));
     CHECK(wine.Backend->Changes > plugged);
     CHECK(wine.Find(0x07C0, 0x0140) != nullptr);
+}
+
+// The one table from Windows' errors to the device layer's, which every
+// front-end prints alike.
+TEST_CASE("errors")
+{
+    const struct {
+        DWORD Windows;
+        int Errno;
+    } table[] = {
+        {ERROR_ACCESS_DENIED, EACCES},        {ERROR_SHARING_VIOLATION, EBUSY},
+        {ERROR_FILE_NOT_FOUND, ENODEV},       {ERROR_DEVICE_NOT_CONNECTED, ENODEV},
+        {ERROR_BAD_COMMAND, ENODEV},          {ERROR_OPERATION_ABORTED, ETIMEDOUT},
+        {ERROR_GEN_FAILURE, EIO},             {ERROR_INVALID_USER_BUFFER, EIO},
+        {ERROR_INVALID_PARAMETER, EIO},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.Windows);
+        const hid::IoResult failure = hid::windows_hid::FailureFromWindowsError(row.Windows, "write");
+        CHECK(failure.Errno == row.Errno);
+        CHECK(failure.What == "write");
+        CHECK_FALSE(failure.ok());
+    }
 }

@@ -26,13 +26,23 @@ add_executable(test_windows_backend
 )
 target_include_directories(test_windows_backend PRIVATE ${DOCTEST_INCLUDE_DIR} core windows)
 target_link_libraries(test_windows_backend PRIVATE editor event_loops)
+# Decoys of the two system DLLs beside the program, and in the folder it
+# runs in: loading either ends the test with status 86.
+foreach(dll hid setupapi)
+    add_library(decoy_${dll} MODULE windows/decoy_dll.cpp)
+    set_target_properties(decoy_${dll} PROPERTIES PREFIX "" OUTPUT_NAME ${dll} SUFFIX .dll
+        LIBRARY_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:test_windows_backend>)
+    add_dependencies(test_windows_backend decoy_${dll})
+endforeach()
+
 # One Wine and one testbed per case: winebus takes no device added after a
 # removal, so no case may follow another's unplug.
-foreach(case listing transfers "send pass" hot-plug)
+foreach(case listing transfers "send pass" hot-plug errors)
     string(REPLACE " " "_" name "windows_backend_${case}")
     add_test(NAME ${name}
         COMMAND ${UMOCKDEV_WRAPPER} ${LEDS_HOST_BUILD_DIR}/tests/wine-hid-host
-                ${PROJECT_SOURCE_DIR}/tests/wine/wine-run $<TARGET_FILE:test_windows_backend> "--test-case=${case}")
+                ${PROJECT_SOURCE_DIR}/tests/wine/wine-run $<TARGET_FILE:test_windows_backend> "--test-case=${case}"
+        WORKING_DIRECTORY $<TARGET_FILE_DIR:test_windows_backend>)
     leds_wine_test(${name})
     # A filter that matches no case would pass with nothing run.
     set_tests_properties(${name} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
