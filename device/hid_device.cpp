@@ -37,13 +37,13 @@ IoResult THidDevice::WriteReport(std::span<const std::uint8_t> report)
     return connection_->Write(report);
 }
 
-IoResult THidDevice::ReadReport(std::span<std::uint8_t> buffer)
+IoResult THidDevice::ReadReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait)
 {
     if (buffer.empty())
         return IoResult::Failure(EINVAL, "read: no room for a report");
     if (IoResult status = EnsureOpen(); !status.ok())
         return status;
-    return connection_->Read(buffer, kInputReportWait);
+    return connection_->Read(buffer, wait);
 }
 
 void THidDevice::CloseFile() { connection_.reset(); }

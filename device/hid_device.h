@@ -36,9 +36,12 @@ public:
     // bytes or byte 0 is not an output report ID of this collection.
     IoResult WriteReport(std::span<const std::uint8_t> report);
 
-    // Reads the next input report into `buffer`, waiting at most kInputReportWait.
-    IoResult ReadReport(std::span<std::uint8_t> buffer);
+    // Reads the next input report into `buffer`, waiting at most `wait`.
+    IoResult ReadReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait = kInputReportWait);
 
+    // Opens the device now, where a transfer would open it on first use;
+    // an open device stays as it is.
+    IoResult OpenFile() { return EnsureOpen(); }
     void CloseFile();
     bool IsOpen() const { return connection_ != nullptr; }
 

@@ -15,10 +15,10 @@ IoResult WriteLedReport(THidDevice& device, const TLedReport& report)
     return device.WriteReport({report.data(), length});
 }
 
-IoResult ReadLedReport(THidDevice& device, TLedReport& report)
+IoResult ReadLedReport(THidDevice& device, TLedReport& report, std::chrono::milliseconds wait)
 {
     std::vector<std::uint8_t> whole(device.Caps().InputReportByteLength);
-    const IoResult read = device.ReadReport(whole);
+    const IoResult read = device.ReadReport(whole, wait);
     if (!read.ok())
         return read;
     const std::size_t kept = std::min(read.Bytes, report.size());

@@ -17,8 +17,9 @@ bool IsLedMatrix(THidDevice& device);
 IoResult WriteLedReport(THidDevice& device, const TLedReport& report);
 
 // Reads the next input report into the start of `report`, at most 64 bytes
-// of it. The read itself asks for the device's whole input report, as some
-// platforms refuse a shorter buffer. Bytes is the count stored.
-IoResult ReadLedReport(THidDevice& device, TLedReport& report);
+// of it, waiting at most `wait`. The read itself asks for the device's whole
+// input report, as some platforms refuse a shorter buffer. Bytes is the
+// count stored.
+IoResult ReadLedReport(THidDevice& device, TLedReport& report, std::chrono::milliseconds wait = kInputReportWait);
 
 } // namespace hid

@@ -76,4 +76,6 @@ LRESULT CALLBACK MessageEventLoop::WindowProcedure(HWND window, UINT message, WP
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+std::unique_ptr<RunnableEventLoop> CreatePlatformEventLoop() { return std::make_unique<MessageEventLoop>(); }
+
 } // namespace loops

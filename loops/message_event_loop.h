@@ -1,6 +1,6 @@
 #pragma once
 
-#include "event_loop.h"
+#include "runnable_event_loop.h"
 
 #include <chrono>
 #include <deque>
@@ -19,7 +19,7 @@ namespace loops {
 // The device layer's event loop over the thread's Windows message queue:
 // posted calls run when a message to a window of its own is dispatched,
 // which every message loop does, a dialog's or a menu's included.
-class MessageEventLoop : public hid::EventLoop {
+class MessageEventLoop : public RunnableEventLoop {
 public:
     MessageEventLoop();
     ~MessageEventLoop() override;
@@ -30,8 +30,7 @@ public:
     // Windows has no descriptors to watch: its notices come as messages.
     std::unique_ptr<Watch> WatchReadable(int, std::function<void()>) override { return nullptr; }
 
-    // Dispatches messages until `done` holds, at most `wait`; returns whether it held.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait);
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) override;
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

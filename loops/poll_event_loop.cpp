@@ -71,4 +71,6 @@ bool PollEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::mil
     }
 }
 
+std::unique_ptr<RunnableEventLoop> CreatePlatformEventLoop() { return std::make_unique<PollEventLoop>(); }
+
 } // namespace loops

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "event_loop.h"
+#include "runnable_event_loop.h"
 
 #include <chrono>
 #include <deque>
@@ -12,7 +12,7 @@ namespace loops {
 
 // The device layer's event loop for a program without a toolkit: poll(2)
 // over the watched descriptors, and the posted calls between.
-class PollEventLoop : public hid::EventLoop {
+class PollEventLoop : public RunnableEventLoop {
 public:
     PollEventLoop();
     ~PollEventLoop() override;
@@ -20,9 +20,7 @@ public:
     void Post(std::function<void()> call) override;
     std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) override;
 
-    // Runs posted calls and watches until `done` holds, at most `wait`;
-    // returns whether it held.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait);
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) override;
 
 private:
     class PollWatch;

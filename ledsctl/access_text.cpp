@@ -1,0 +1,48 @@
+#include "access_text.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace ledsctl {
+
+std::string AccessText(const hid::IoResult& result)
+{
+    switch (result.Errno) {
+    case 0:
+        return "ok";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EBUSY:
+        return "busy";
+    case ENODEV:
+    case ENOENT:
+    case ENXIO:
+        return "gone";
+    case ETIMEDOUT:
+        return "timed out";
+    case EIO:
+        return "I/O error";
+    default:
+        return std::strerror(result.Errno);
+    }
+}
+
+bool IsRefusal(const hid::IoResult& result)
+{
+    return result.Errno == EACCES || result.Errno == EPERM || result.Errno == EBUSY;
+}
+
+const char* RefusalHint(const hid::IoResult& result)
+{
+    if (result.Errno == EBUSY)
+        return "another program holds the matrix without sharing it; close that program and try again";
+#ifdef _WIN32
+    return "Windows refused access to the matrix";
+#else
+    return "install the package's udev rule, which lets the user at the seat use USB matrices "
+           "(see the README, \"Device access without root\"); it covers USB matrices only";
+#endif
+}
+
+} // namespace ledsctl

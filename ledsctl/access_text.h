@@ -1,0 +1,19 @@
+#pragma once
+
+#include "io_result.h"
+
+#include <string>
+
+namespace ledsctl {
+
+// How list and the messages name a device's state: "ok", "permission
+// denied", "busy", "gone", "timed out", or the system's own words.
+std::string AccessText(const hid::IoResult& result);
+
+// True for the failures of an open that say the device is there but not ours to use.
+bool IsRefusal(const hid::IoResult& result);
+
+// What to do about a refused open, on this platform.
+const char* RefusalHint(const hid::IoResult& result);
+
+} // namespace ledsctl

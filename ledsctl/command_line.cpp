@@ -1,0 +1,204 @@
+#include "command_line.h"
+
+#include <cctype>
+#include <map>
+
+namespace ledsctl {
+
+const char* const kUsageText =
+    "usage: ledsctl list [--all]\n"
+    "       ledsctl set ROWS [--device PATH]\n"
+    "       ledsctl clear [--device PATH]\n"
+    "       ledsctl fill [--device PATH]\n"
+    "       ledsctl read [--device PATH] [--timeout MS]\n"
+    "       ledsctl --help | --version\n"
+    "\n"
+    "Drives 8x8 USB HID LED matrices.\n"
+    "\n"
+    "  list          one line per matrix: node, VID:PID, usage page:usage, input and\n"
+    "                output report lengths, and whether you can open it now (ok,\n"
+    "                permission denied, busy, gone); --all lists every HID collection\n"
+    "  set ROWS      lights the rows, top row first, bit 0 the leftmost LED: eight\n"
+    "                values of one or two hex digits (01 02 04 08 10 20 40 80) or one\n"
+    "                of sixteen (0102040810204080); sent to every matrix\n"
+    "  clear, fill   set with all rows 00 or FF\n"
+    "  read          prints the rows of the next report the first matrix sends\n"
+    "\n"
+    "  --device PATH   only the matrix at PATH, as list prints it\n"
+    "  --timeout MS    how long read waits for a report (default 1000)\n"
+    "  --wait SECONDS  wait that long for the matrix to be plugged in first\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  no matrix found (for read: no report within the timeout)\n"
+    "  2  usage error\n"
+    "  3  a matrix is there but could not be opened (permission denied or busy)\n"
+    "  4  a write or read failed\n";
+
+namespace {
+
+enum class Option { All, Device, Timeout, Wait };
+
+struct OptionSpec {
+    Option Which;
+    bool TakesValue;
+};
+
+const std::map<std::string_view, OptionSpec> kOptions = {
+    {"--all", {Option::All, false}},
+    {"--device", {Option::Device, true}},
+    {"--timeout", {Option::Timeout, true}},
+    {"--wait", {Option::Wait, true}},
+};
+
+const std::map<std::string_view, Verb> kVerbs = {
+    {"list", Verb::List}, {"set", Verb::Set}, {"clear", Verb::Set}, {"fill", Verb::Set}, {"read", Verb::Read},
+};
+
+bool AllHex(std::string_view text)
+{
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return !text.empty();
+}
+
+std::uint8_t HexByte(std::string_view digits) { return static_cast<std::uint8_t>(std::stoul(std::string(digits), nullptr, 16)); }
+
+// A whole number from `low` to `high`, digits only.
+std::optional<long> WholeNumber(std::string_view text, long low, long high)
+{
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vector<std::string_view>& values)
+{
+    std::array<std::uint8_t, 8> rows{};
+    if (values.size() == 1) {
+        if (values[0].size() != 16 || !AllHex(values[0]))
+            return UsageError{"set: \"" + std::string(values[0]) + "\" is not 16 hex digits"};
+        for (std::size_t r = 0; r < 8; ++r)
+            rows[r] = HexByte(values[0].substr(2 * r, 2));
+        return rows;
+    }
+    if (values.size() != 8)
+        return UsageError{"set takes 8 row values (or one of 16 hex digits), not " + std::to_string(values.size())};
+    for (std::size_t r = 0; r < 8; ++r) {
+        if (values[r].size() > 2 || !AllHex(values[r]))
+            return UsageError{"set: row " + std::to_string(r) + " value \"" + std::string(values[r]) +
+                              "\" is not one or two hex digits"};
+        rows[r] = HexByte(values[r]);
+    }
+    return rows;
+}
+
+} // namespace
+
+std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string_view>& arguments)
+{
+    Invocation invocation;
+    for (std::string_view argument : arguments) {
+        if (argument == "--help" || argument == "-h")
+            return invocation; // Verb::Help
+        if (argument == "--")
+            break;
+        if (argument == "--version") {
+            invocation.Command = Verb::Version;
+            return invocation;
+        }
+    }
+    if (arguments.empty())
+        return UsageError{"no command given"};
+
+    const auto verb = kVerbs.find(arguments[0]);
+    if (verb == kVerbs.end())
+        return UsageError{"unknown command \"" + std::string(arguments[0]) + "\""};
+    invocation.Command = verb->second;
+    const std::string_view name = verb->first;
+
+    std::vector<std::string_view> positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument.substr(0, 2) != "--") {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string_view key = argument;
+        std::optional<std::string_view> value;
+        if (const auto equals = argument.find('='); equals != std::string_view::npos) {
+            key = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        const auto option = kOptions.find(key);
+        if (option == kOptions.end())
+            return UsageError{"unknown option " + std::string(key)};
+        if (!option->second.TakesValue && value)
+            return UsageError{std::string(key) + " takes no value"};
+        if (option->second.TakesValue && !value) {
+            if (i + 1 >= arguments.size())
+                return UsageError{std::string(key) + " needs a value"};
+            value = arguments[++i];
+        }
+        switch (option->second.Which) {
+        case Option::All:
+            if (invocation.Command != Verb::List)
+                return UsageError{"--all is for list only"};
+            invocation.All = true;
+            break;
+        case Option::Device:
+            if (invocation.Command == Verb::List)
+                return UsageError{"--device is not for list"};
+            if (value->empty())
+                return UsageError{"--device needs a path"};
+            invocation.Device = std::string(*value);
+            break;
+        case Option::Timeout: {
+            if (invocation.Command != Verb::Read)
+                return UsageError{"--timeout is for read only"};
+            const auto ms = WholeNumber(*value, 1, kMaxTimeout.count());
+            if (!ms)
+                return UsageError{"--timeout \"" + std::string(*value) + "\" is not a whole number of milliseconds from 1 to " +
+                                  std::to_string(kMaxTimeout.count())};
+            invocation.Timeout = std::chrono::milliseconds(*ms);
+            break;
+        }
+        case Option::Wait: {
+            const auto seconds = WholeNumber(*value, 0, kMaxWait.count());
+            if (!seconds)
+                return UsageError{"--wait \"" + std::string(*value) + "\" is not a whole number of seconds from 0 to " +
+                                  std::to_string(kMaxWait.count())};
+            invocation.Wait = std::chrono::seconds(*seconds);
+            break;
+        }
+        }
+    }
+
+    if (name == "set") {
+        auto rows = ParseRows(positional);
+        if (auto* error = std::get_if<UsageError>(&rows))
+            return *error;
+        invocation.Rows = std::get<std::array<std::uint8_t, 8>>(rows);
+    } else if (!positional.empty()) {
+        return UsageError{std::string(name) + " takes no argument \"" + std::string(positional[0]) + "\""};
+    } else if (name == "fill") {
+        invocation.Rows.fill(0xFF);
+    }
+    return invocation;
+}
+
+} // namespace ledsctl

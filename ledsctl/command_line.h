@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ledsctl {
+
+enum class Verb { List, Set, Read, Help, Version };
+
+// What one run of ledsctl is asked to do, checked: a value here is never
+// outside what the command accepts.
+struct Invocation {
+    Verb Command = Verb::Help;
+    std::array<std::uint8_t, 8> Rows{}; // set, clear and fill: top row first, bit 0 the leftmost LED
+    bool All = false;                   // list --all
+    std::optional<std::string> Device;  // --device: a node or path exactly as list prints it
+    std::optional<std::chrono::milliseconds> Timeout;
+    std::optional<std::chrono::seconds> Wait;
+};
+
+struct UsageError {
+    std::string Message; // one line naming what was wrong
+};
+
+// Reads the arguments after the program's name. Options may stand anywhere
+// after the command, as "--opt VALUE" or "--opt=VALUE"; "--" ends them.
+std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The longest waits the options take: an hour.
+inline constexpr std::chrono::milliseconds kMaxTimeout{3'600'000};
+inline constexpr std::chrono::seconds kMaxWait{3'600};
+
+extern const char* const kUsageText;
+
+} // namespace ledsctl

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "command_line.h"
+
+#include "hid_device_controller.h"
+#include "runnable_event_loop.h"
+
+#include <cstdio>
+
+namespace ledsctl {
+
+enum ExitCode : int {
+    kDone = 0,
+    kNoDevice = 1,
+    kUsage = 2,
+    kCannotOpen = 3,
+    kTransferFailed = 4,
+};
+
+// Carries out `invocation` (list, set or read) on the devices `controller`
+// lists, results to `out` and messages to `err`; returns the exit code.
+int RunCommand(const Invocation& invocation, hid::THidDeviceController& controller,
+               loops::RunnableEventLoop& loop, std::FILE* out, std::FILE* err);
+
+} // namespace ledsctl
