@@ -1,0 +1,294 @@
+// ledsctl end to end: the real command, run as a child process against
+// emulated hidraw devices (umockdev), and the bytes each device received.
+
+#include "fake_hidraw.h"
+#include "ledsctl_run.h"
+
+#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const std::string kLedsctl = LEDSCTL_PATH;
+
+Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length)
+{
+    Bytes report(length, 0);
+    std::size_t i = 1;
+    for (std::uint8_t row : rows)
+        report.at(i++) = row;
+    return report;
+}
+
+// Two matrices of different output lengths and a device of another vendor
+// with the matrix's descriptor, in that list order.
+struct Devices {
+    Devices()
+        : Short(Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix)),
+          Long(Fake.Plug(0x07C0, 0x0141, RecordedBytes("led_matrix_long_output"))),
+          Stranger(Fake.Plug(0x07C1, 0x0140, descriptors::kMatrix))
+    {
+    }
+
+    // Nothing reached any of the three since last asked.
+    bool NothingWritten()
+    {
+        return Fake.Written(Short, 0).empty() && Fake.Written(Long, 0).empty() && Fake.Written(Stranger, 0).empty();
+    }
+
+    FakeHidraw Fake;
+    FakeHidraw::Device Short, Long, Stranger;
+};
+
+// Waits, at most ten seconds, until the process sleeps in poll(): it has
+// listed the devices and now waits for a change notice.
+bool WaitsInPoll(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+        std::string where;
+        wchan >> where;
+        if (where.find("poll") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_CASE("list prints one line per matrix, and --all every collection")
+{
+    Devices devices;
+    const LedsctlResult matrices = RunLedsctl(kLedsctl, {"list"});
+    CHECK(matrices.Status == 0);
+    CHECK(matrices.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tok\n"
+                          "/dev/hidraw1\t07c0:0141\tff00:0080\t9\t17\tok\n");
+    CHECK(matrices.Err.empty());
+
+    const LedsctlResult all = RunLedsctl(kLedsctl, {"list", "--all"});
+    CHECK(all.Status == 0);
+    CHECK(all.Out == matrices.Out + "/dev/hidraw2\t07c1:0140\tff00:0080\t9\t9\tok\n");
+    CHECK(devices.NothingWritten());
+}
+
+TEST_CASE("without a matrix, each command says so and exits 1")
+{
+    FakeHidraw fake;
+    FakeHidraw::Device stranger = fake.Plug(0x07C1, 0x0140, descriptors::kMatrix);
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"list"}, {"clear"}, {"read"}, {"set", "0102040810204080"}, {"list", "--wait", "1"}}) {
+        CAPTURE(arguments.front());
+        const LedsctlResult result = RunLedsctl(kLedsctl, arguments);
+        CHECK(result.Status == 1);
+        CHECK(result.Out.empty());
+        CHECK(result.Err.find("no LED matrix found") != std::string::npos);
+    }
+    CHECK(fake.Written(stranger, 0).empty());
+}
+
+TEST_CASE("set, clear and fill send one report to every matrix, each its output length")
+{
+    const struct {
+        std::vector<std::string> Arguments;
+        std::initializer_list<std::uint8_t> Rows;
+    } cases[] = {
+        {{"set", "01", "02", "04", "08", "10", "20", "40", "80"}, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+        {{"set", "0102040810204080"}, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+        {{"set", "a", "Bc", "0", "ff", "7", "e1", "00", "5"}, {0x0A, 0xBC, 0x00, 0xFF, 0x07, 0xE1, 0x00, 0x05}},
+        {{"set", "--", "a5a5a5a5a5a5a5a5"}, {0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5}},
+        {{"fill"}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {{"clear"}, {}},
+    };
+    Devices devices;
+    for (const auto& c : cases) {
+        CAPTURE(c.Arguments.back());
+        const LedsctlResult result = RunLedsctl(kLedsctl, c.Arguments);
+        CHECK(result.Status == 0);
+        CHECK(result.Err.empty());
+        CHECK(devices.Fake.Written(devices.Short, 9) == Report(c.Rows, 9));
+        CHECK(devices.Fake.Written(devices.Long, 17) == Report(c.Rows, 17)); // zeros beyond row 8
+        CHECK(devices.Fake.Written(devices.Stranger, 0).empty());
+    }
+}
+
+TEST_CASE("set goes on past a matrix whose write fails, and exits 4")
+{
+    Devices devices;
+    devices.Fake.FailWrites(devices.Short, EIO);
+    const LedsctlResult result = RunLedsctl(kLedsctl, {"fill"});
+    CHECK(result.Status == 4);
+    CHECK(result.Err == "ledsctl: /dev/hidraw0: write failed: I/O error\n");
+    CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+}
+
+TEST_CASE("--device picks the one matrix, and refuses what is not one")
+{
+    Devices devices;
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"fill", "--device", "/dev/hidraw1"}, {"fill", "--device=/dev/hidraw1"}}) {
+        CAPTURE(arguments.back());
+        CHECK(RunLedsctl(kLedsctl, arguments).Status == 0);
+        CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+        CHECK(devices.Fake.Written(devices.Short, 0).empty());
+    }
+
+    const LedsctlResult stranger = RunLedsctl(kLedsctl, {"fill", "--device", "/dev/hidraw2"});
+    CHECK(stranger.Status == 2);
+    CHECK(stranger.Err == "ledsctl: /dev/hidraw2 is not an LED matrix\n");
+    const LedsctlResult absent = RunLedsctl(kLedsctl, {"clear", "--device", "/dev/hidraw7"});
+    CHECK(absent.Status == 1);
+    CHECK(absent.Err.find("no LED matrix at /dev/hidraw7") != std::string::npos);
+    // Paths that only resemble a listed node are not it.
+    CHECK(RunLedsctl(kLedsctl, {"clear", "--device", "/dev/../dev/hidraw0"}).Status == 1);
+    CHECK(devices.NothingWritten());
+}
+
+TEST_CASE("read prints the first matrix's report, and a silent one ends at the timeout")
+{
+    Devices devices;
+    devices.Fake.Feed(devices.Long, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
+    devices.Fake.Feed(devices.Short, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x0c});
+    const LedsctlResult first = RunLedsctl(kLedsctl, {"read"});
+    CHECK(first.Status == 0);
+    CHECK(first.Out == "A5 5A 00 FF 01 02 03 0C\n");
+
+    const LedsctlResult named = RunLedsctl(kLedsctl, {"read", "--device", "/dev/hidraw1"});
+    CHECK(named.Status == 0);
+    CHECK(named.Out == "11 22 33 44 55 66 77 88\n");
+
+    // A short report: the rows it leaves out read as 00.
+    devices.Fake.Feed(devices.Short, {0x81, 0x42});
+    CHECK(RunLedsctl(kLedsctl, {"read"}).Out == "81 42 00 00 00 00 00 00\n");
+
+    // Nothing fed to the first matrix: no report within the bound, and the
+    // second one, which has a report waiting, is not tried.
+    devices.Fake.Feed(devices.Long, {0x99, 0, 0, 0, 0, 0, 0, 0});
+    const LedsctlResult silent = RunLedsctl(kLedsctl, {"read", "--timeout", "200"});
+    CHECK(silent.Status == 1);
+    CHECK(silent.Out.empty());
+    CHECK(silent.Err == "ledsctl: /dev/hidraw0 sent no report within 200 ms\n");
+    CHECK(RunLedsctl(kLedsctl, {"read", "--device", "/dev/hidraw1"}).Out == "99 00 00 00 00 00 00 00\n");
+    CHECK(devices.NothingWritten());
+}
+
+TEST_CASE("--wait follows a matrix plugged in after the start, and runs out")
+{
+    FakeHidraw fake;
+    LedsctlProcess waiting(kLedsctl, {"set", "--wait", "20", "0102040810204080"});
+    REQUIRE(WaitsInPoll(waiting.Pid()));
+    FakeHidraw::Device late = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    const LedsctlResult served = waiting.Finish();
+    CHECK(served.Status == 0);
+    CHECK(fake.Written(late, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+
+    // The named device is waited for, not any matrix.
+    const LedsctlResult runsOut = RunLedsctl(kLedsctl, {"clear", "--wait=1", "--device", "/dev/hidraw5"});
+    CHECK(runsOut.Status == 1);
+    CHECK(fake.Written(late, 0).empty());
+}
+
+TEST_CASE("bad arguments are usage errors that name the fault, and reach no device")
+{
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Message;
+    } cases[] = {
+        {{}, "ledsctl: no command given\n"},
+        {{"blink"}, "ledsctl: unknown command \"blink\"\n"},
+        {{"set", "01", "02", "04", "08", "10", "20", "40"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 7\n"},
+        {{"set", "01", "02", "04", "08", "10", "20", "40", "80", "00"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 9\n"},
+        {{"set", "01", "02", "04", "08", "100", "20", "40", "80"}, "ledsctl: set: row 4 value \"100\" is not one or two hex digits\n"},
+        {{"set", "01", "02", "04", "08", "1g", "20", "40", "80"}, "ledsctl: set: row 4 value \"1g\" is not one or two hex digits\n"},
+        {{"set", "01", "02", "04", "08", "+1", "20", "40", "80"}, "ledsctl: set: row 4 value \"+1\" is not one or two hex digits\n"},
+        {{"set", "010204081020408"}, "ledsctl: set: \"010204081020408\" is not 16 hex digits\n"},
+        {{"set", "0102040810204080ff"}, "ledsctl: set: \"0102040810204080ff\" is not 16 hex digits\n"},
+        {{"set", "0x02040810204080"}, "ledsctl: set: \"0x02040810204080\" is not 16 hex digits\n"},
+        {{"clear", "--colour"}, "ledsctl: unknown option --colour\n"},
+        {{"clear", "00"}, "ledsctl: clear takes no argument \"00\"\n"},
+        {{"clear", "--device"}, "ledsctl: --device needs a value\n"},
+        {{"clear", "--device="}, "ledsctl: --device needs a path\n"},
+        {{"clear", "--all"}, "ledsctl: --all is for list only\n"},
+        {{"list", "--all=yes"}, "ledsctl: --all takes no value\n"},
+        {{"set", "--timeout", "5", "0102040810204080"}, "ledsctl: --timeout is for read only\n"},
+        {{"read", "--timeout", "0"}, "ledsctl: --timeout \"0\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"read", "--timeout", "-5"}, "ledsctl: --timeout \"-5\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"read", "--timeout=1e3"}, "ledsctl: --timeout \"1e3\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"fill", "--wait", "soon"}, "ledsctl: --wait \"soon\" is not a whole number of seconds from 0 to 3600\n"},
+        {{"fill", "--wait", "99999999999"}, "ledsctl: --wait \"99999999999\" is not a whole number of seconds from 0 to 3600\n"},
+    };
+    Devices devices;
+    for (const auto& c : cases) {
+        CAPTURE(c.Message);
+        const LedsctlResult result = RunLedsctl(kLedsctl, c.Arguments);
+        CHECK(result.Status == 2);
+        CHECK(result.Out.empty());
+        CHECK(result.Err == c.Message + "Try 'ledsctl --help'.\n");
+    }
+    CHECK(devices.NothingWritten());
+
+    const LedsctlResult help = RunLedsctl(kLedsctl, {"set", "--help"});
+    CHECK(help.Status == 0);
+    CHECK(help.Out.find("Exit status:") != std::string::npos);
+    CHECK(RunLedsctl(kLedsctl, {"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
+}
+
+TEST_CASE("permission denied is told apart from no device")
+{
+    if (geteuid() != 0) {
+        MESSAGE("needs root to run ledsctl as another user: not run");
+        return;
+    }
+    Devices devices;
+    // The unprivileged user may read the testbed and reach its sockets, as
+    // anyone may read sysfs; the nodes stay as they are: root's, mode 0620.
+    namespace fs = std::filesystem;
+    const fs::path root = devices.Fake.RootPath("");
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_symlink())
+            continue;
+        if (entry.is_directory())
+            fs::permissions(entry.path(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec, fs::perm_options::add);
+        else if (entry.is_socket())
+            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        else
+            fs::permissions(entry.path(), fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    }
+    constexpr uid_t kNobody = 65534;
+
+    const LedsctlResult list = RunLedsctl(kLedsctl, {"list"}, kNobody);
+    CHECK(list.Status == 0);
+    CHECK(list.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tpermission denied\n"
+                      "/dev/hidraw1\t07c0:0141\tff00:0080\t9\t17\tpermission denied\n");
+    CHECK(list.Err.find("udev rule") != std::string::npos);
+
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"fill"}, {"read"}}) {
+        CAPTURE(arguments.front());
+        const LedsctlResult refused = RunLedsctl(kLedsctl, arguments, kNobody);
+        CHECK(refused.Status == 3);
+        CHECK(refused.Err.find("/dev/hidraw0: permission denied: install the package's udev rule") != std::string::npos);
+    }
+    CHECK(devices.NothingWritten());
+}
+
+int main(int argc, char* argv[])
+{
+    if (!FakeHidraw::InMockEnvironment()) {
+        std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");
+        return 77;
+    }
+    return doctest::Context(argc, argv).run();
+}
