@@ -11,9 +11,11 @@ deb=$(ls "$work"/leds_*_*.deb)
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 expected=$(printf '%s\n' \
     ./usr/bin/leds \
+    ./usr/bin/ledsctl \
     ./usr/lib/udev/rules.d/70-leds-matrix.rules \
     ./usr/share/applications/org.ledseditor.leds.desktop \
     ./usr/share/icons/hicolor/scalable/apps/org.ledseditor.leds.svg \
+    ./usr/share/man/man1/ledsctl.1.gz \
     ./usr/share/metainfo/org.ledseditor.leds.metainfo.xml | sort)
 if [ "$files" != "$expected" ]; then
     echo "package files differ:"; diff <(echo "$expected") <(echo "$files") || true; exit 1
@@ -36,4 +38,13 @@ grep -q 'udevadm trigger --subsystem-match=hidraw' "$work/control/postinst" || f
 [ -x "$work/control/postrm" ] || fail "no executable postrm"
 grep -q 'udevadm control --reload-rules' "$work/control/postrm" || fail "postrm does not reload udev rules"
 grep -q 'udevadm trigger --subsystem-match=hidraw' "$work/control/postrm" || fail "postrm does not trigger hidraw"
+# The man page renders without warnings and keeps the exit codes.
+man_page=$(mktemp -d)
+dpkg-deb -x "$deb" "$man_page"
+zcat "$man_page/usr/share/man/man1/ledsctl.1.gz" | grep -q 'PERMISSION DENIED' || fail "man page lacks its udev hint"
+if command -v groff >/dev/null; then
+    warnings=$(zcat "$man_page/usr/share/man/man1/ledsctl.1.gz" | groff -man -Tutf8 -ww -z 2>&1) || true
+    [ -z "$warnings" ] || fail "man page: $warnings"
+fi
+rm -rf "$man_page"
 echo "package ok: $(basename "$deb")"
