@@ -160,7 +160,9 @@ TEST_CASE("transfers")
         numbered.CloseFile();
     }
     {
-        // A device without report IDs sends its 8 bytes; Windows puts ID 0 in front.
+        // A device without report IDs sends its 8 bytes; Windows puts ID 0 in
+        // front. It keeps reports for the handles open when they arrive.
+        REQUIRE(plain.OpenFile().ok());
         wine.Host.Feed(plainNode, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04});
         TLedReport report{};
         const hid::IoResult read = hid::ReadLedReport(plain, report);

@@ -48,3 +48,18 @@ foreach(case listing transfers "send pass" hot-plug errors)
     set_tests_properties(${name} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
         FAIL_REGULAR_EXPRESSION "test cases: 0 ")
 endforeach()
+
+# ledsctl.exe end to end: one Wine with three devices for most cases, and
+# one that starts with none for --wait.
+add_executable(test_ledsctl_windows windows/test_ledsctl_windows.cpp windows/host_link.cpp core/test_main.cpp)
+target_include_directories(test_ledsctl_windows PRIVATE ${DOCTEST_INCLUDE_DIR} windows)
+target_compile_definitions(test_ledsctl_windows PRIVATE LEDS_VERSION="${PROJECT_VERSION}")
+add_dependencies(test_ledsctl_windows ledsctl)
+foreach(run "list,set,read,usage errors" wait)
+    string(REGEX REPLACE "[ ,]" "_" name "windows_ledsctl_${run}")
+    add_test(NAME ${name}
+        COMMAND ${UMOCKDEV_WRAPPER} ${LEDS_HOST_BUILD_DIR}/tests/wine-hid-host
+                ${PROJECT_SOURCE_DIR}/tests/wine/wine-run $<TARGET_FILE:test_ledsctl_windows> "--test-case=${run}")
+    leds_wine_test(${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "test cases: 0 ")
+endforeach()

@@ -1,0 +1,306 @@
+// ledsctl.exe end to end under Wine: the real command, started as a child
+// process, against emulated matrices that wine-hid-host serves. What Wine
+// cannot show (a refused open, a held device) is tested on Linux.
+
+#include "host_link.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <doctest/doctest.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+struct Result {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::wstring Ledsctl()
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, length);
+    path.erase(path.find_last_of(L'\\')); // tests
+    path.erase(path.find_last_of(L'\\') + 1);
+    return path + L"ledsctl\\ledsctl.exe";
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::string WithoutCarriageReturns(std::string text)
+{
+    std::erase(text, '\r');
+    return text;
+}
+
+// A running ledsctl.exe with its output collected through pipes.
+class Process {
+public:
+    explicit Process(const std::vector<std::string>& arguments)
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE outWrite = nullptr, errWrite = nullptr;
+        ::CreatePipe(&out_, &outWrite, &inherit, 0);
+        ::CreatePipe(&err_, &errWrite, &inherit, 0);
+        ::SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+        ::SetHandleInformation(err_, HANDLE_FLAG_INHERIT, 0);
+        std::wstring commandLine = L"\"" + Ledsctl() + L"\"";
+        for (const std::string& argument : arguments)
+            commandLine += L" \"" + Wide(argument) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = outWrite;
+        startup.hStdError = errWrite;
+        PROCESS_INFORMATION info{};
+        if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+            process_ = info.hProcess;
+            ::CloseHandle(info.hThread);
+        }
+        ::CloseHandle(outWrite);
+        ::CloseHandle(errWrite);
+    }
+    ~Process()
+    {
+        if (process_) {
+            ::TerminateProcess(process_, 1);
+            ::CloseHandle(process_);
+        }
+        ::CloseHandle(out_);
+        ::CloseHandle(err_);
+    }
+
+    // Whether it ended within `ms`.
+    bool Ended(DWORD ms) { return process_ && ::WaitForSingleObject(process_, ms) == WAIT_OBJECT_0; }
+
+    Result Finish()
+    {
+        Result result;
+        REQUIRE(process_ != nullptr);
+        // Each pipe is drained on a thread of its own, so neither fills up.
+        std::thread errReader([&] { result.Err = Drain(err_); });
+        result.Out = Drain(out_);
+        errReader.join();
+        REQUIRE(::WaitForSingleObject(process_, 60'000) == WAIT_OBJECT_0);
+        DWORD status = 0;
+        ::GetExitCodeProcess(process_, &status);
+        result.Status = static_cast<int>(status);
+        return result;
+    }
+
+private:
+    static std::string Drain(HANDLE pipe)
+    {
+        std::string text;
+        char chunk[4096];
+        DWORD read = 0;
+        while (::ReadFile(pipe, chunk, sizeof chunk, &read, nullptr) && read > 0)
+            text.append(chunk, read);
+        return WithoutCarriageReturns(text);
+    }
+
+    HANDLE process_ = nullptr;
+    HANDLE out_ = nullptr;
+    HANDLE err_ = nullptr;
+};
+
+Result Run(const std::vector<std::string>& arguments) { return Process(arguments).Finish(); }
+
+Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length)
+{
+    Bytes report(length, 0);
+    std::size_t i = 1;
+    for (std::uint8_t row : rows)
+        report.at(i++) = row;
+    return report;
+}
+
+// The lines of `list`, split at tabs.
+std::vector<std::vector<std::string>> Lines(const std::string& out)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+// Two matrices of different output lengths and a device of another vendor,
+// plugged in once for every case of this run, and listed by Wine.
+struct Devices {
+    static Devices& Get()
+    {
+        static Devices devices;
+        return devices;
+    }
+
+    HostLink Host;
+    std::string Short = Host.Plug(0x07C0, 0x0140, "led_matrix");
+    std::string Long = Host.Plug(0x07C0, 0x0141, "led_matrix_long_output");
+    std::string Stranger = Host.Plug(0x07C1, 0x0140, "led_matrix");
+    std::string ShortPath, LongPath, StrangerPath;
+
+private:
+    Devices()
+    {
+        // Wine lists a device a moment after it appears: wait for all three.
+        for (int attempt = 0; attempt < 200 && StrangerPath.empty(); ++attempt) {
+            for (const auto& fields : Lines(Run({"list", "--all"}).Out)) {
+                if (fields.size() != 6)
+                    continue;
+                if (fields[1] == "07c0:0140")
+                    ShortPath = fields[0];
+                if (fields[1] == "07c0:0141")
+                    LongPath = fields[0];
+                if (fields[1] == "07c1:0140" && !ShortPath.empty() && !LongPath.empty())
+                    StrangerPath = fields[0];
+            }
+            if (StrangerPath.empty())
+                ::Sleep(100);
+        }
+        REQUIRE_MESSAGE(!StrangerPath.empty(), "Wine never listed the emulated devices");
+    }
+};
+
+} // namespace
+
+TEST_CASE("list")
+{
+    Devices& devices = Devices::Get();
+    const Result list = Run({"list"});
+    CHECK(list.Status == 0);
+    CHECK(list.Out == devices.ShortPath + "\t07c0:0140\tff00:0080\t9\t9\tok\n" + devices.LongPath +
+                          "\t07c0:0141\tff00:0080\t9\t17\tok\n");
+    CHECK(devices.Host.Written(devices.Short, 0).empty());
+}
+
+TEST_CASE("set")
+{
+    Devices& devices = Devices::Get();
+    const struct {
+        std::vector<std::string> Arguments;
+        std::initializer_list<std::uint8_t> Rows;
+    } cases[] = {
+        {{"set", "01", "02", "04", "08", "10", "20", "40", "80"}, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+        {{"set", "A5a5A5a5A5a5A5a5"}, {0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5}},
+        {{"fill"}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {{"clear"}, {}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.Arguments.back());
+        const Result result = Run(c.Arguments);
+        CHECK(result.Status == 0);
+        CHECK(result.Err.empty());
+        CHECK(devices.Host.Written(devices.Short, 9) == Report(c.Rows, 9));
+        CHECK(devices.Host.Written(devices.Long, 17) == Report(c.Rows, 17));
+        CHECK(devices.Host.Written(devices.Stranger, 0).empty());
+    }
+
+    CHECK(Run({"fill", "--device", devices.LongPath}).Status == 0);
+    CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+    CHECK(devices.Host.Written(devices.Short, 0).empty());
+
+    const Result stranger = Run({"fill", "--device=" + devices.StrangerPath});
+    CHECK(stranger.Status == 2);
+    CHECK(stranger.Err == "ledsctl: " + devices.StrangerPath + " is not an LED matrix\n");
+
+    // A failing write: the next matrix is still served, and the exit says so.
+    devices.Host.FailWrites(devices.Short, EIO);
+    const Result failing = Run({"fill"});
+    CHECK(failing.Status == 4);
+    CHECK(failing.Err == "ledsctl: " + devices.ShortPath + ": write failed: I/O error\n");
+    CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+    devices.Host.FailWrites(devices.Short, 0);
+    CHECK(devices.Host.Written(devices.Stranger, 0).empty());
+}
+
+// Windows keeps a device's input reports for the handles open when they
+// arrive: a matrix that reports now and then is read by feeding it until
+// the command ends, as it would report.
+Result ReadWhileReporting(HostLink& host, const std::string& node, const Bytes& report,
+                          const std::vector<std::string>& arguments)
+{
+    Process reading(arguments);
+    for (int i = 0; i < 100 && !reading.Ended(100); ++i)
+        host.Feed(node, report);
+    return reading.Finish();
+}
+
+TEST_CASE("read")
+{
+    Devices& devices = Devices::Get();
+    const Result first =
+        ReadWhileReporting(devices.Host, devices.Short, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x0C}, {"read"});
+    CHECK(first.Status == 0);
+    CHECK(first.Out == "A5 5A 00 FF 01 02 03 0C\n");
+
+    const Result named = ReadWhileReporting(devices.Host, devices.Long, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
+                                            {"read", "--device", devices.LongPath});
+    CHECK(named.Out == "11 22 33 44 55 66 77 88\n");
+
+    // The second matrix reports, the first does not: read takes the first
+    // only, and ends at the timeout.
+    const Result silent =
+        ReadWhileReporting(devices.Host, devices.Long, {0x99, 0, 0, 0, 0, 0, 0, 0}, {"read", "--timeout", "300"});
+    CHECK(silent.Status == 1);
+    CHECK(silent.Err == "ledsctl: " + devices.ShortPath + " sent no report within 300 ms\n");
+}
+
+TEST_CASE("usage errors")
+{
+    Devices& devices = Devices::Get();
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Message;
+    } cases[] = {
+        {{"set", "01", "02", "04", "08", "100", "20", "40", "80"}, "ledsctl: set: row 4 value \"100\" is not one or two hex digits\n"},
+        {{"set", "01", "02"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 2\n"},
+        {{"clear", "--colour"}, "ledsctl: unknown option --colour\n"},
+        {{"read", "--timeout", "soon"}, "ledsctl: --timeout \"soon\" is not a whole number of milliseconds from 1 to 3600000\n"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.Message);
+        const Result result = Run(c.Arguments);
+        CHECK(result.Status == 2);
+        CHECK(result.Err == c.Message + "Try 'ledsctl --help'.\n");
+    }
+    CHECK(devices.Host.Written(devices.Short, 0).empty());
+    CHECK(Run({"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
+}
+
+TEST_CASE("wait")
+{
+    // Run on its own, with no device plugged in beforehand.
+    HostLink host;
+    const Result runsOut = Run({"list", "--wait", "1"});
+    CHECK(runsOut.Status == 1);
+    CHECK(runsOut.Err.find("no LED matrix found") != std::string::npos);
+
+    Process waiting({"set", "--wait", "30", "0102040810204080"});
+    ::Sleep(1500); // most likely waiting by now; if not, it finds the matrix at once
+    const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
+    const Result served = waiting.Finish();
+    CHECK(served.Status == 0);
+    CHECK(host.Written(node, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+}
