@@ -1,24 +1,24 @@
 #include "led_glyph.h"
 
-#include <QBitmap>
+#include "led_glyph_pixels.h"
+
 #include <QImage>
+
+static_assert(TLedGlyph::kPictures == led_glyph::kPictures && TLedGlyph::kPictureSize == led_glyph::kPictureSize);
 
 TLedGlyph TLedGlyph::Standard()
 {
     // Made once and kept for the life of the process (pixmaps must not
     // outlive the application object's teardown): every LED shares them.
-    static const TLedGlyph* standard = new TLedGlyph(QImage(QStringLiteral(":/leds/led_glyph.xpm")));
+    static const TLedGlyph* standard = new TLedGlyph;
     return *standard;
 }
 
-TLedGlyph::TLedGlyph(const QImage& strip)
+TLedGlyph::TLedGlyph()
 {
-    const int width = strip.width() / kPictures;
-    for (int i = 0; i < kPictures; ++i) {
-        const QImage picture = strip.copy(i * width, 0, width, strip.height());
-        QPixmap pixmap = QPixmap::fromImage(picture);
-        const QRgb transparent = picture.pixel(0, picture.height() - 1);
-        pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(transparent, Qt::MaskInColor)));
-        pictures_[i] = pixmap;
-    }
+    // The pixels are read in place: no image file, no decoder, no mask.
+    const QImage strip(reinterpret_cast<const uchar*>(led_glyph::kStrip), led_glyph::kStripWidth,
+                       led_glyph::kPictureSize, led_glyph::kStripWidth * 4, QImage::Format_ARGB32);
+    for (int i = 0; i < kPictures; ++i)
+        pictures_[i] = QPixmap::fromImage(strip.copy(i * kPictureSize, 0, kPictureSize, kPictureSize));
 }

@@ -2,22 +2,21 @@
 
 #include <QPixmap>
 
-// The picture every LED button shows: a 64 x 16 image of four 16 x 16
-// pictures side by side. In each, the colour of its bottom-left pixel is
-// transparent, so the button face shows through.
+// The pictures every LED button shows, made from the glyph's pixels
+// (led_glyph_pixels.h), whose transparent ground shows the button face.
 class TLedGlyph {
 public:
     enum Picture { Off = 0, Disabled = 1, Lit = 2, LitDown = 3 };
     static constexpr int kPictures = 4;
     static constexpr int kPictureSize = 16;
 
-    // The program's own glyph, from its resources.
+    // The program's own glyph, made once.
     static TLedGlyph Standard();
-
-    explicit TLedGlyph(const QImage& strip);
 
     const QPixmap& Image(Picture picture) const { return pictures_[picture]; }
 
 private:
+    TLedGlyph();
+
     QPixmap pictures_[kPictures];
 };

@@ -16,11 +16,10 @@ constexpr int kPushButtonTop = 200;
 
 QFont FormFont()
 {
-    // An 8-point sans serif at 96 dpi, 11 pixels high; Qt substitutes what
-    // the system has.
+    // An 8-point sans serif at 96 dpi, 11 pixels high: the system's own sans
+    // serif, named first so that no family Linux lacks is matched at start-up.
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setFamilies({QStringLiteral("Sans Serif"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;

@@ -1,5 +1,6 @@
-// The LED glyph: four 16 x 16 pictures on an olive ground that shows the
-// button face through, off with a dark red lens, lit with a bright one.
+// The LED glyph: four 16 x 16 pictures on a ground that shows the button
+// face through, off with a dark red lens, lit with a bright one; pixel for
+// pixel the pictures of the recorded XPM, whose olive ground was transparent.
 
 #include "led_glyph.h"
 
@@ -13,32 +14,36 @@ constexpr QRgb kOlive = 0x808000;
 constexpr QRgb kDarkRed = 0x800000;
 constexpr QRgb kRed = 0xFF0000;
 
-QSet<QRgb> Colours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y) & 0xFFFFFF);
-    return colours;
-}
-
 } // namespace
 
 class LedGlyphTest : public QObject {
     Q_OBJECT
 private slots:
-    void stripIsSixteenColourPixelArt();
+    void picturesAreTheRecordedOnes();
     void pictures_data();
     void pictures();
 };
 
-void LedGlyphTest::stripIsSixteenColourPixelArt()
+void LedGlyphTest::picturesAreTheRecordedOnes()
 {
-    const QImage strip(QStringLiteral(":/leds/led_glyph.xpm"));
+    const QImage strip(QStringLiteral(LEDS_TEST_DATA "/led_glyph.xpm"));
     QCOMPARE(strip.size(), QSize(64, 16));
-    QVERIFY(Colours(strip).size() <= 16);
-    for (int i = 0; i < TLedGlyph::kPictures; ++i)
-        QCOMPARE(strip.pixel(i * 16, 15) & 0xFFFFFF, kOlive); // each picture's bottom-left pixel
+    for (int i = 0; i < TLedGlyph::kPictures; ++i) {
+        const QImage recorded = strip.copy(i * 16, 0, 16, 16);
+        const QRgb ground = recorded.pixel(0, 15); // each picture's bottom-left pixel
+        QCOMPARE(ground & 0xFFFFFF, kOlive);
+        const QImage image = TLedGlyph::Standard().Image(TLedGlyph::Picture(i)).toImage();
+        QCOMPARE(image.size(), QSize(16, 16));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QRgb want = recorded.pixel(x, y);
+                const QRgb got = image.pixel(x, y);
+                if (want == ground)
+                    QVERIFY2(qAlpha(got) == 0, qPrintable(QStringLiteral("picture %1 (%2, %3)").arg(i).arg(x).arg(y)));
+                else
+                    QVERIFY2(got == (want | 0xFF000000u), qPrintable(QStringLiteral("picture %1 (%2, %3)").arg(i).arg(x).arg(y)));
+            }
+    }
 }
 
 void LedGlyphTest::pictures_data()
