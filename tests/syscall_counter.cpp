@@ -1,9 +1,12 @@
-// Preloaded ahead of umockdev's library: counts the opens, writes and
-// closes of hidraw nodes and the opens of sysfs files that the program
-// makes, and passes every call on unchanged.
+// Preloaded ahead of umockdev's library: counts the opens, fstats, ioctls,
+// reads, writes and closes of hidraw nodes and the opens of sysfs files
+// that the program makes, and passes every call on unchanged.
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -15,6 +18,11 @@ struct LedsSyscallCounts {
     int HidrawWrites;
     int HidrawCloses;
     int SysfsOpens;
+    int HidrawFstats;
+    int HidrawRawInfos; // HIDIOCGRAWINFO
+    int HidrawRawPhys;  // HIDIOCGRAWPHYS, of any length
+    int HidrawOtherIoctls;
+    int HidrawReads;
 };
 
 namespace {
@@ -42,6 +50,15 @@ int Opened(const char* path, int fd)
             isHidraw[fd] = true;
     }
     return fd;
+}
+
+bool IsHidrawFd(int fd) { return fd >= 0 && fd < kMaxFd && isHidraw[fd]; }
+
+void CountFstat(int fd)
+{
+    std::lock_guard lock(guard);
+    if (IsHidrawFd(fd))
+        ++counts.HidrawFstats;
 }
 
 mode_t ModeArgument(int flags, va_list args)
@@ -115,6 +132,56 @@ int __open64_2(const char* path, int flags)
 {
     static auto next = Next<int (*)(const char*, int)>("__open64_2");
     return Opened(path, next(path, flags));
+}
+
+int fstat(int fd, struct stat* status)
+{
+    static auto next = Next<int (*)(int, struct stat*)>("fstat");
+    CountFstat(fd);
+    return next(fd, status);
+}
+
+int fstat64(int fd, struct stat64* status)
+{
+    static auto next = Next<int (*)(int, struct stat64*)>("fstat64");
+    CountFstat(fd);
+    return next(fd, status);
+}
+
+int ioctl(int fd, unsigned long request, ...)
+{
+    va_list args;
+    va_start(args, request);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    static auto next = Next<int (*)(int, unsigned long, ...)>("ioctl");
+    {
+        std::lock_guard lock(guard);
+        if (IsHidrawFd(fd)) {
+            const auto same = [&](unsigned long sized) {
+                return _IOC_TYPE(request) == _IOC_TYPE(sized) && _IOC_NR(request) == _IOC_NR(sized) &&
+                       _IOC_DIR(request) == _IOC_DIR(sized);
+            };
+            if (request == HIDIOCGRAWINFO)
+                ++counts.HidrawRawInfos;
+            else if (same(HIDIOCGRAWPHYS(0)))
+                ++counts.HidrawRawPhys;
+            else
+                ++counts.HidrawOtherIoctls;
+        }
+    }
+    return next(fd, request, argument);
+}
+
+ssize_t read(int fd, void* data, size_t size)
+{
+    static auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
+    {
+        std::lock_guard lock(guard);
+        if (IsHidrawFd(fd))
+            ++counts.HidrawReads;
+    }
+    return next(fd, data, size);
 }
 
 ssize_t write(int fd, const void* data, size_t size)

@@ -1,6 +1,7 @@
 // One LED click costs exactly what it must: with N matrices, 2N opens, 2N
-// writes and 2N closes of their nodes, and no sysfs file opened. Counted
-// by a library preloaded in front of umockdev's.
+// writes and 2N closes of their nodes, each open followed by the identity
+// check alone (one fstat, HIDIOCGRAWINFO, HIDIOCGRAWPHYS), no read, and no
+// sysfs file opened. Counted by a library preloaded in front of umockdev's.
 
 #include "fake_hidraw.h"
 
@@ -20,6 +21,11 @@ struct LedsSyscallCounts {
     int HidrawWrites;
     int HidrawCloses;
     int SysfsOpens;
+    int HidrawFstats;
+    int HidrawRawInfos;
+    int HidrawRawPhys;
+    int HidrawOtherIoctls;
+    int HidrawReads;
 };
 
 using CountsFunction = LedsSyscallCounts (*)();
@@ -70,6 +76,11 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     QCOMPARE(counted.HidrawWrites, 2 * matrices);
     QCOMPARE(counted.HidrawCloses, 2 * matrices);
     QCOMPARE(counted.SysfsOpens, 0);
+    QCOMPARE(counted.HidrawFstats, 2 * matrices);
+    QCOMPARE(counted.HidrawRawInfos, 2 * matrices);
+    QCOMPARE(counted.HidrawRawPhys, 2 * matrices);
+    QCOMPARE(counted.HidrawOtherIoctls, 0);
+    QCOMPARE(counted.HidrawReads, 0);
     for (const auto& node : nodes)
         QCOMPARE(fake.Written(node, 18).size(), std::size_t{18});
 }
