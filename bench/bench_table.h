@@ -47,14 +47,18 @@ SideBySide Compare(Ours ours, Reference reference, Between between, int batches,
 
 inline void PrintHeader()
 {
-    std::printf("%-44s %14s %14s %8s %8s\n", "figure", "ours", "reference", "ratio", "goal");
+    std::printf("%-64s %12s %12s %7s %8s %12s\n", "figure", "ours", "reference", "ratio", "goal", "ours - ref");
 }
 
+// `goal` <= 0: a figure shown for reference, with no goal of its own.
 inline void PrintRow(const std::string& figure, const std::string& ours, const std::string& reference, double ratio,
-                     double goal)
+                     double goal, const std::string& difference = "")
 {
-    std::printf("%-44s %14s %14s %8.2f %5s%.2f%s\n", figure.c_str(), ours.c_str(), reference.c_str(), ratio, "<= ",
-                goal, ratio <= goal ? "" : "  missed");
+    char goalText[32] = "-";
+    if (goal > 0)
+        std::snprintf(goalText, sizeof goalText, "<= %.2f", goal);
+    std::printf("%-64s %12s %12s %7.2f %8s %12s%s\n", figure.c_str(), ours.c_str(), reference.c_str(), ratio, goalText,
+                difference.c_str(), goal > 0 && ratio > goal ? "  missed" : "");
 }
 
 inline std::string Micros(double us)

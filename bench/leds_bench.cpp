@@ -1,12 +1,22 @@
 // The program's figures, each measured side by side with its reference in
-// one run:
-//   1. a send pass over 1, 8 and 32 emulated matrices against the floor:
-//      the same process doing only open + write + close on the same nodes;
-//   2. a rescan of 64 emulated hidraw nodes against hidapi's hid_enumerate;
-//   3. start-up to the first exposed frame, and peak resident memory,
-//      against a bare Qt window of the same size;
-//   4. what one LED click costs in system calls (a test; its result is shown).
-// Runs under umockdev (umockdev-wrapper), on the offscreen platform.
+// one run, several rounds, medians:
+//   1. a send pass over 1, 8 and 32 emulated matrices against two floors in
+//      the same process on the same nodes: open + write + close, and the
+//      same with the identity check every open must make (fstat,
+//      HIDIOCGRAWINFO, HIDIOCGRAWPHYS);
+//   2. a read of a matrix that answers at once, against open + identity
+//      check + poll + read + close;
+//   3. a rescan of 8, 64 and 256 emulated hidraw nodes against hidapi's
+//      hid_enumerate;
+//   4. start-up to the first exposed frame and peak resident memory, against
+//      a bare window (R1), one with a label (R2) and a plain Qt version of
+//      the same window (R3), offscreen and under Xvfb, with no device and
+//      with 8 emulated matrices;
+//   5. what one LED click costs in system calls (a test; its result is shown).
+// An emulated node serves every ioctl through umockdev's own thread, so a
+// floor with ioctls is mostly the emulator: the difference beside each
+// ratio is what the program adds in microseconds.
+// Runs under umockdev (umockdev-wrapper).
 
 #include "fake_hidraw.h"
 
@@ -20,11 +30,14 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/hidraw.h>
-#include <sys/ioctl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +45,25 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void SendPassFigure(int matrices)
+// The identity check the backend makes after every open, as bare calls.
+void IdentityCheck(int fd)
+{
+    struct stat status {};
+    ::fstat(fd, &status);
+    hidraw_devinfo info{};
+    ::ioctl(fd, HIDIOCGRAWINFO, &info);
+    char phys[256];
+    ::ioctl(fd, HIDIOCGRAWPHYS(sizeof phys), phys);
+}
+
+std::string Difference(double oursUs, double floorUs)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.1f us", oursUs - floorUs);
+    return text;
+}
+
+void SendPassFigures(int matrices)
 {
     FakeHidraw fake;
     std::vector<FakeHidraw::Device> nodes;
@@ -54,11 +85,13 @@ void SendPassFigure(int matrices)
         list.Enumerate();
     };
     const std::uint8_t report[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-    const auto floor = [&] {
+    const auto floor = [&](bool identify) {
         for (const auto& node : nodes) {
             const int fd = ::open(node.DevNode.c_str(), O_RDWR | O_CLOEXEC);
             if (fd < 0)
                 continue;
+            if (identify)
+                IdentityCheck(fd);
             if (::write(fd, report, sizeof report) < 0)
                 std::perror("write");
             ::close(fd);
@@ -68,36 +101,60 @@ void SendPassFigure(int matrices)
         for (const auto& node : nodes)
             fake.Written(node, 1);
     };
-    const SideBySide figure = Compare(pass, floor, drain, 21, 100);
-    PrintRow("send pass, " + std::to_string(matrices) + (matrices == 1 ? " matrix" : " matrices"),
-             Micros(figure.Ours), Micros(figure.Reference), figure.Ratio(), 1.10);
+    const std::string what = "send pass, " + std::to_string(matrices) + (matrices == 1 ? " matrix" : " matrices");
+    const SideBySide identified = Compare(pass, [&] { floor(true); }, drain, 21, 50);
+    PrintRow(what, Micros(identified.Ours), Micros(identified.Reference), identified.Ratio(), 1.05,
+             Difference(identified.Ours, identified.Reference));
+    const SideBySide bare = Compare(pass, [&] { floor(false); }, drain, 21, 50);
+    PrintRow("  against open + write + close only", Micros(bare.Ours), Micros(bare.Reference), bare.Ratio(), 0,
+             Difference(bare.Ours, bare.Reference));
 }
 
-// Not a figure: what the node identity check (HIDIOCGRAWINFO after each
-// open) costs on an emulated node, where umockdev handles every ioctl in
-// user space. On a real hidraw node it is one short system call.
-void IdentityCheckNote()
+void ReadFigure()
 {
     FakeHidraw fake;
     const auto node = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    const auto openClose = [&](bool identify) {
+    TQtEventLoop loop;
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
+    QCoreApplication::processEvents();
+    const Bytes sent = {0xA5, 0x5A, 1, 2, 3, 4, 5, 6};
+    TLedReport inReport{};
+    int failures = 0;
+
+    // Both sides feed the report first: the device answers at once.
+    const auto ours = [&] {
+        fake.Feed(node, sent);
+        list.OnEnumerate = [&](hid::THidDevice& HidDev, int) {
+            if (hid::IsLedMatrix(HidDev) && !hid::ReadLedReport(HidDev, inReport).ok())
+                ++failures;
+            return false;
+        };
+        list.Enumerate();
+    };
+    const auto floor = [&] {
+        fake.Feed(node, sent);
         const int fd = ::open(node.DevNode.c_str(), O_RDWR | O_CLOEXEC);
-        hidraw_devinfo info{};
-        if (identify)
-            ::ioctl(fd, HIDIOCGRAWINFO, &info);
+        IdentityCheck(fd);
+        pollfd ready{fd, POLLIN, 0};
+        std::uint8_t report[9];
+        if (::poll(&ready, 1, 1000) != 1 || ::read(fd, report, 8) != 8)
+            ++failures;
         ::close(fd);
     };
-    const SideBySide cost = Compare([&] { openClose(true); }, [&] { openClose(false); }, [] {}, 21, 100);
-    std::printf("  (of which the identity ioctl on an emulated node: %.1f us per open; open + close alone: %.1f us)\n",
-                cost.Ours - cost.Reference, cost.Reference);
+    const SideBySide figure = Compare(ours, floor, [] {}, 21, 50);
+    PrintRow("read, a matrix that answers at once", Micros(figure.Ours), Micros(figure.Reference), figure.Ratio(), 1.10,
+             Difference(figure.Ours, figure.Reference));
+    if (failures > 0)
+        std::printf("  (%d reads failed: the figure is not valid)\n", failures);
 }
 
-void RescanFigure()
+// The time of one rescan of `nodes` nodes, one in eight a matrix, against hidapi.
+SideBySide RescanFigure(int nodes, int runs)
 {
     FakeHidraw fake;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < nodes; ++i) {
         if (i % 8 == 0)
-            fake.Plug(0x07C0, std::uint16_t(0x0140 + i / 8), descriptors::kMatrix);
+            fake.Plug(0x07C0, std::uint16_t(0x0140 + (i / 8) % 32), descriptors::kMatrix);
         else
             fake.Plug(0x046A, std::uint16_t(i), descriptors::kKeyboard);
     }
@@ -110,19 +167,36 @@ void RescanFigure()
     for (hid_device_info* d = probe; d; d = d->next)
         ++hidapiCount;
     hid_free_enumeration(probe);
-    if (list.Count() != 64 || hidapiCount != 64)
-        std::printf("(listed %d entries, hidapi %d: both should be 64)\n", list.Count(), hidapiCount);
+    if (list.Count() != nodes || hidapiCount != nodes)
+        std::printf("(listed %d entries, hidapi %d: both should be %d)\n", list.Count(), hidapiCount, nodes);
 
-    const SideBySide figure = Compare([&] { list.Rescan(); },
-                                      [] { hid_free_enumeration(hid_enumerate(0, 0)); }, [] {}, 21, 20);
+    const SideBySide figure =
+        Compare([&] { list.Rescan(); }, [] { hid_free_enumeration(hid_enumerate(0, 0)); }, [] {}, 15, runs);
     hid_exit();
-    PrintRow("rescan, 64 nodes (8 matrices)", Micros(figure.Ours), Micros(figure.Reference), figure.Ratio(), 1.0);
+    PrintRow("rescan, " + std::to_string(nodes) + " nodes (" + std::to_string(nodes / 8) + " matrices)",
+             Micros(figure.Ours), Micros(figure.Reference), figure.Ratio(), 0.90);
+    return figure;
 }
 
-struct ProbeRun {
-    double Milliseconds = 0;
-    long PeakKiB = 0;
-};
+void RescanFigures()
+{
+    const SideBySide eight = RescanFigure(8, 40);
+    RescanFigure(64, 10);
+    const SideBySide scale = RescanFigure(256, 3);
+    // hidapi's own growth on the same nodes is the emulator's share.
+    const auto perNode = [](double at256, double at8) {
+        char ours[32], reference[32];
+        std::snprintf(ours, sizeof ours, "%.2f us", at256 / 256);
+        std::snprintf(reference, sizeof reference, "%.2f us", at8 / 8);
+        return std::pair<std::string, std::string>{ours, reference};
+    };
+    const auto [ours256, ours8] = perNode(scale.Ours, eight.Ours);
+    PrintRow("  time per node at 256 against at 8", ours256, ours8,
+             eight.Ours > 0 ? (scale.Ours / 256) / (eight.Ours / 8) : 0, 1.2);
+    const auto [hidapi256, hidapi8] = perNode(scale.Reference, eight.Reference);
+    PrintRow("  the same for hidapi (the emulator's own growth)", hidapi256, hidapi8,
+             eight.Reference > 0 ? (scale.Reference / 256) / (eight.Reference / 8) : 0, 0);
+}
 
 // Runs `path` with exactly `env`, stderr silenced; returns its exit status
 // (-1 if it could not run) and what it printed.
@@ -158,17 +232,66 @@ int Spawn(const char* path, std::vector<std::string> env, std::string* printed)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A probe runs without umockdev, on the offscreen platform, told when it
-// was launched.
-ProbeRun RunProbe(const char* path)
+// An X server of the bench's own, for the figures under X.
+class Xvfb {
+public:
+    Xvfb()
+    {
+        int display[2];
+        if (pipe(display) != 0)
+            return;
+        const std::string fd = std::to_string(display[1]);
+        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>(fd.c_str()),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1024x768x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, display[0]);
+        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(display[1]);
+        char number[16] = {};
+        pollfd ready{display[0], POLLIN, 0};
+        if (spawned == 0 && poll(&ready, 1, 10000) == 1 && read(display[0], number, sizeof number - 1) > 0)
+            display_ = ":" + std::to_string(std::atoi(number));
+        close(display[0]);
+    }
+    ~Xvfb()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct ProbeRun {
+    double Milliseconds = 0;
+    long PeakKiB = 0;
+};
+
+// A probe runs in a testbed of the bench's (`testbed`: its folder), on the
+// given platform, told when it was launched.
+ProbeRun RunProbe(const char* path, const std::string& testbed, const std::string& display)
 {
+    std::vector<std::string> env = {"HOME=/tmp", "LD_PRELOAD=libumockdev-preload.so.0", "UMOCKDEV_DIR=" + testbed};
+    if (display.empty()) {
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+        env.push_back("QT_QPA_PLATFORM=xcb");
+        env.push_back("DISPLAY=" + display);
+    }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
+    env.push_back("LEDS_LAUNCH_NS=" + std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec));
     std::string printed;
-    Spawn(path,
-          {"LEDS_LAUNCH_NS=" + std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec), "QT_QPA_PLATFORM=offscreen",
-           "HOME=/tmp"},
-          &printed);
+    Spawn(path, env, &printed);
     long long ns = 0;
     long kib = 0;
     if (std::sscanf(printed.c_str(), "%lld %ld", &ns, &kib) != 2)
@@ -176,33 +299,44 @@ ProbeRun RunProbe(const char* path)
     return {ns / 1e6, kib};
 }
 
-void StartUpFigures()
+void StartUpFigures(const std::string& platform, const std::string& display, int matrices)
 {
-    std::vector<double> oursMs, bareMs, oursKiB, bareKiB;
-    for (int i = 0; i < 30; ++i) {
-        const bool oursFirst = i % 2 == 0;
-        const ProbeRun a = RunProbe(oursFirst ? LEDS_PROBE : LEDS_BARE_PROBE);
-        const ProbeRun b = RunProbe(oursFirst ? LEDS_BARE_PROBE : LEDS_PROBE);
-        const ProbeRun& ours = oursFirst ? a : b;
-        const ProbeRun& bare = oursFirst ? b : a;
-        oursMs.push_back(ours.Milliseconds);
-        bareMs.push_back(bare.Milliseconds);
-        oursKiB.push_back(double(ours.PeakKiB));
-        bareKiB.push_back(double(bare.PeakKiB));
-    }
-    const auto ms = [](double v) {
+    FakeHidraw fake;
+    for (int i = 0; i < matrices; ++i)
+        fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix);
+    const std::string testbed = fake.RootPath("");
+
+    const char* probes[] = {LEDS_PROBE, LEDS_BARE_PROBE, LEDS_LABEL_PROBE, LEDS_PLAIN_QT_PROBE};
+    std::vector<double> ms[4], kib[4];
+    for (int round = 0; round < 31; ++round)
+        for (int k = 0; k < 4; ++k) {
+            const int probe = (round + k) % 4; // each takes every place in turn
+            const ProbeRun run = RunProbe(probes[probe], testbed, display);
+            ms[probe].push_back(run.Milliseconds);
+            kib[probe].push_back(double(run.PeakKiB));
+        }
+    const auto msText = [](double v) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f ms", v);
         return std::string(text);
     };
-    const auto mib = [](double kib) {
+    const auto mibText = [](double v) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f MiB", kib / 1024);
+        std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
         return std::string(text);
     };
-    const double t = Median(oursMs), tb = Median(bareMs), m = Median(oursKiB), mb = Median(bareKiB);
-    PrintRow("start-up to first frame", ms(t), ms(tb), tb > 0 ? t / tb : 0, 1.15);
-    PrintRow("peak resident memory at first frame", mib(m), mib(mb), mb > 0 ? m / mb : 0, 1.10);
+    const std::string where = platform + ", " + (matrices ? std::to_string(matrices) + " matrices" : "no device");
+    const double ours = Median(ms[0]);
+    const char* names[] = {"", "R1 (bare window)", "R2 (one label)", "R3 (plain Qt window)"};
+    const double goals[] = {0, 0, 1.15, 1.05};
+    for (int r : {3, 2, 1}) {
+        const double reference = Median(ms[r]);
+        PrintRow((r == 3 ? "start-up, " + where + ", against " : "  against ") + names[r], msText(ours),
+                 msText(reference), reference > 0 ? ours / reference : 0, goals[r]);
+    }
+    const double memory = Median(kib[0]), memoryR3 = Median(kib[3]);
+    PrintRow("  peak memory (VmHWM) against R3", mibText(memory), mibText(memoryR3),
+             memoryR3 > 0 ? memory / memoryR3 : 0, 1.03);
 }
 
 void ClickCostFigure()
@@ -213,8 +347,9 @@ void ClickCostFigure()
                              {std::string("LD_PRELOAD=") + LEDS_SYSCALL_COUNTER + ":libumockdev-preload.so.0",
                               "QT_QPA_PLATFORM=offscreen", "HOME=/tmp"},
                              nullptr);
-    std::printf("%-44s %s\n", "one click, N = 1 and N = 8 matrices",
-                status == 0 ? "2N opens, 2N writes, 2N closes, no sysfs open (test passed)"
+    std::printf("%-64s %s\n", "one click, N = 1 and N = 8 matrices",
+                status == 0 ? "2N opens, 2N fstats, 2N RAWINFO, 2N RAWPHYS, 2N writes, 2N closes, "
+                              "no read, no sysfs open (test passed)"
                             : "test_click_syscalls FAILED: see ctest -R test_click_syscalls");
 }
 
@@ -227,13 +362,21 @@ int main(int argc, char* argv[])
         return 1;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it is measured
     QApplication app(argc, argv);
     PrintHeader();
     for (int matrices : {1, 8, 32})
-        SendPassFigure(matrices);
-    IdentityCheckNote();
-    RescanFigure();
-    StartUpFigures();
+        SendPassFigures(matrices);
+    ReadFigure();
+    RescanFigures();
+    for (int matrices : {0, 8})
+        StartUpFigures("offscreen", "", matrices);
+    Xvfb x;
+    if (x.Display().empty())
+        std::printf("(no Xvfb: the figures under X are left out)\n");
+    else
+        for (int matrices : {0, 8})
+            StartUpFigures("Xvfb", x.Display(), matrices);
     ClickCostFigure();
     return 0;
 }

@@ -1,26 +1,51 @@
-// Start-up probes: the program's own window, or a bare Qt window of the
-// same size built with the same flags (LEDS_BARE_WINDOW). Each prints, at
-// its first exposed frame, the nanoseconds since LEDS_LAUNCH_NS (the
-// parent's monotonic clock when it started the probe) and its peak
-// resident memory in KiB, then exits at once.
+// Start-up probes, built with the same flags, each measured the same way:
+// the program's own window, or one of its references (LEDS_PROBE_KIND):
+//   1  a bare 234 x 234 window titled "LEDs"
+//   2  the same with one text label
+//   3  a plain Qt version of the same window: 64 checkable tool buttons,
+//      8 line edits of at most 2 characters showing "00", 3 push buttons
+// Each prints, at its first exposed frame, the nanoseconds since
+// LEDS_LAUNCH_NS (the parent's monotonic clock when it started the probe)
+// and its peak resident memory so far (VmHWM, KiB), then exits at once.
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 
-#ifndef LEDS_BARE_WINDOW
+#if LEDS_PROBE_KIND == 0
 #include "hid_backend.h"
 #include "leds_window.h"
 #include "qt_event_loop.h"
+#else
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+// The process's own peak, from the kernel: getrusage() after exec would
+// still report the parent's.
+long PeakResidentKiB()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kib = std::atol(line + 6);
+    std::fclose(status);
+    return kib;
+}
 
 class FirstFrame : public QObject {
 protected:
@@ -43,13 +68,31 @@ private:
         clock_gettime(CLOCK_MONOTONIC, &now);
         const long long nowNs = now.tv_sec * 1000000000LL + now.tv_nsec;
         const char* launch = std::getenv("LEDS_LAUNCH_NS");
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("%lld %ld\n", launch ? nowNs - std::atoll(launch) : -1, usage.ru_maxrss);
+        std::printf("%lld %ld\n", launch ? nowNs - std::atoll(launch) : -1, PeakResidentKiB());
         std::fflush(stdout);
         _exit(0);
     }
 };
+
+#if LEDS_PROBE_KIND == 3
+// What a straightforward implementer writes with Qt's stock widgets.
+void FillPlainWindow(QWidget& window)
+{
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            auto* led = new QToolButton(&window);
+            led->setCheckable(true);
+            led->setGeometry(8 + c * 24, 8 + r * 24, 24, 24);
+        }
+        auto* field = new QLineEdit(QStringLiteral("00"), &window);
+        field->setMaxLength(2);
+        field->setGeometry(204, 8 + r * 24, 25, 21);
+    }
+    const char* labels[] = {"Clear All", "Set All", "Read"};
+    for (int i = 0; i < 3; ++i)
+        (new QPushButton(QString::fromLatin1(labels[i]), &window))->setGeometry(8 + i * 66, 200, 49, 25);
+}
+#endif
 
 } // namespace
 
@@ -57,12 +100,18 @@ int main(int argc, char* argv[])
 {
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
-#ifdef LEDS_BARE_WINDOW
-    QWidget window;
-    window.setFixedSize(234, 234);
-#else
+#if LEDS_PROBE_KIND == 0
     TQtEventLoop loop;
     TLedsWindow window(hid::CreatePlatformHidBackend(loop), loop);
+#else
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("LEDs"));
+    window.setFixedSize(234, 234);
+#if LEDS_PROBE_KIND == 2
+    new QLabel(QStringLiteral("LEDs"), &window);
+#elif LEDS_PROBE_KIND == 3
+    FillPlainWindow(window);
+#endif
 #endif
     FirstFrame probe;
     window.installEventFilter(&probe);

@@ -2,7 +2,7 @@
 
 #include "led_button_accessible.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,9 +17,8 @@ constexpr int kPushButtonTop = 200;
 QFont FormFont()
 {
     // An 8-point sans serif at 96 dpi, 11 pixels high: the system's own sans
-    // serif, named first so that no family Linux lacks is matched at start-up.
-    QFont font;
-    font.setFamilies({QStringLiteral("Sans Serif"), QStringLiteral("DejaVu Sans")});
+    // serif, one family, so that only one font is matched at start-up.
+    QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
@@ -36,7 +35,10 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
     setFixedSize(kClientSize);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setFont(FormFont());
+    // The application's font rather than the window's: a line edit lays its
+    // text out in the application's font before it takes its parent's, so
+    // a font of the window's own would be matched twice at start-up.
+    QApplication::setFont(FormFont());
 
     // The window's description, control by control, with its settings; the
     // form binds the handlers.
