@@ -31,7 +31,4 @@ UniqueHandle OpenForQuery(const std::wstring& path);
 // report IDs each report type declares. All zero when they cannot be had.
 TopLevelCollection QueryCapabilities(const HidServices& services, const std::wstring& path);
 
-std::string Utf8FromWide(const std::wstring& wide);
-std::wstring WideFromUtf8(const std::string& utf8);
-
 } // namespace hid::windows_hid

@@ -2,6 +2,7 @@
 
 #include "hid_handle_connection.h"
 #include "hid_interface_scan.h"
+#include "wide_text.h"
 
 #include <cerrno>
 

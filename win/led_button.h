@@ -1,0 +1,52 @@
+#pragma once
+
+#include "win_headers.h"
+
+#include "led_glyph_bitmap.h"
+#include "leds_controls.h"
+
+#include <memory>
+#include <string>
+
+// One LED of the grid on Windows: a child window of its own class, drawn
+// with the glyph, that never takes the keyboard focus. A left press shows
+// the held picture while the pointer stays over it; the release inside
+// toggles it and reports the click.
+class TLedButton : public TLedButtonControl {
+public:
+    static constexpr TRect kDefaultBounds{0, 0, 23, 22};
+
+    TLedButton(HWND parent, std::shared_ptr<const TLedGlyphBitmaps> glyph, int dpi);
+    ~TLedButton() override;
+    TLedButton(const TLedButton&) = delete;
+    TLedButton& operator=(const TLedButton&) = delete;
+
+    bool Down() const override { return down_; }
+    void SetDown(bool down) override;
+    TRect Bounds() const override { return bounds_; }
+    void Move(int left, int top) override;
+    void SetAccessibleName(const std::string& name) override;
+
+    HWND Handle() const { return window_; }
+    const std::shared_ptr<const TLedGlyphBitmaps>& Glyph() const { return glyph_; }
+    // The window moved to another DPI: new place, new glyph size.
+    void SetDpi(int dpi, std::shared_ptr<const TLedGlyphBitmaps> glyph);
+    // What a completed click does, also a screen reader's default action.
+    void Click();
+
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint(HDC dc) const;
+    bool PointerInside(LPARAM lParam) const;
+
+    HWND window_ = nullptr;
+    std::shared_ptr<const TLedGlyphBitmaps> glyph_;
+    TRect bounds_ = kDefaultBounds;
+    int dpi_;
+    bool down_ = false;
+    bool pressed_ = false; // the left button went down on it and is held
+    bool over_ = false;    // ... and the pointer is over it
+    std::wstring name_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "win_headers.h"
+
+#include "dpi.h"
+#include "led_button.h"
+#include "led_glyph_bitmap.h"
+#include "push_button.h"
+#include "row_field.h"
+
+#include "leds.h"
+
+#include <memory>
+#include <vector>
+
+// The LEDs form shown with the Windows controls: the window, its concrete
+// controls, and the form TLEDs that works on them.
+class TLedsWindow : private TLedsControlFactory {
+public:
+    static constexpr wchar_t kClassName[] = L"LedsWindow";
+
+    TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop);
+    ~TLedsWindow() override;
+    TLedsWindow(const TLedsWindow&) = delete;
+    TLedsWindow& operator=(const TLedsWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    void Show(int how);
+    // Keys the window handles before the controls see them (Tab, Enter on
+    // a push button); true when `message` was used.
+    bool PreTranslate(MSG& message);
+
+    TLedButton* SpeedButton1 = nullptr;
+    TRowField* Edit1 = nullptr;
+    std::unique_ptr<TPushButton> ClearAll;
+    std::unique_ptr<TPushButton> SetAll;
+    std::unique_ptr<TPushButton> Read;
+    std::unique_ptr<TLEDs> Leds;
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    TLedButtonControl* NewLedButton() override;
+    TRowFieldControl* NewRowField() override;
+    void OnCommand(HWND control, WORD code);
+    void ApplyDpi(int dpi);
+    void SetFormFont();
+
+    HWND window_ = nullptr;
+    int dpi_ = dpi::kDesign;
+    HFONT font_ = nullptr;
+    std::shared_ptr<const TLedGlyphBitmaps> glyph_;
+    std::vector<std::unique_ptr<TLedButton>> ledButtons_;
+    std::vector<std::unique_ptr<TRowField>> rowFields_;
+};
