@@ -19,6 +19,7 @@
 // Runs under umockdev (umockdev-wrapper).
 
 #include "fake_hidraw.h"
+#include "xvfb_server.h"
 
 #include "bench_table.h"
 #include "device_match.h"
@@ -232,45 +233,6 @@ int Spawn(const char* path, std::vector<std::string> env, std::string* printed)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// An X server of the bench's own, for the figures under X.
-class Xvfb {
-public:
-    Xvfb()
-    {
-        int display[2];
-        if (pipe(display) != 0)
-            return;
-        const std::string fd = std::to_string(display[1]);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>(fd.c_str()),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1024x768x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, display[0]);
-        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(display[1]);
-        char number[16] = {};
-        pollfd ready{display[0], POLLIN, 0};
-        if (spawned == 0 && poll(&ready, 1, 10000) == 1 && read(display[0], number, sizeof number - 1) > 0)
-            display_ = ":" + std::to_string(std::atoi(number));
-        close(display[0]);
-    }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 struct ProbeRun {
     double Milliseconds = 0;
     long PeakKiB = 0;
@@ -371,7 +333,7 @@ int main(int argc, char* argv[])
     RescanFigures();
     for (int matrices : {0, 8})
         StartUpFigures("offscreen", "", matrices);
-    Xvfb x;
+    const XvfbServer x;
     if (x.Display().empty())
         std::printf("(no Xvfb: the figures under X are left out)\n");
     else

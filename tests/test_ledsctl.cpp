@@ -2,7 +2,7 @@
 // emulated hidraw devices (umockdev), and the bytes each device received.
 
 #include "fake_hidraw.h"
-#include "ledsctl_run.h"
+#include "child_process.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -70,13 +70,13 @@ bool WaitsInPoll(pid_t pid)
 TEST_CASE("list prints one line per matrix, and --all every collection")
 {
     Devices devices;
-    const LedsctlResult matrices = RunLedsctl(kLedsctl, {"list"});
+    const ChildResult matrices = RunChild(kLedsctl, {"list"});
     CHECK(matrices.Status == 0);
     CHECK(matrices.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tok\n"
                           "/dev/hidraw1\t07c0:0141\tff00:0080\t9\t17\tok\n");
     CHECK(matrices.Err.empty());
 
-    const LedsctlResult all = RunLedsctl(kLedsctl, {"list", "--all"});
+    const ChildResult all = RunChild(kLedsctl, {"list", "--all"});
     CHECK(all.Status == 0);
     CHECK(all.Out == matrices.Out + "/dev/hidraw2\t07c1:0140\tff00:0080\t9\t9\tok\n");
     CHECK(devices.NothingWritten());
@@ -89,7 +89,7 @@ TEST_CASE("without a matrix, each command says so and exits 1")
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"list"}, {"clear"}, {"read"}, {"set", "0102040810204080"}, {"list", "--wait", "1"}}) {
         CAPTURE(arguments.front());
-        const LedsctlResult result = RunLedsctl(kLedsctl, arguments);
+        const ChildResult result = RunChild(kLedsctl, arguments);
         CHECK(result.Status == 1);
         CHECK(result.Out.empty());
         CHECK(result.Err.find("no LED matrix found") != std::string::npos);
@@ -113,7 +113,7 @@ TEST_CASE("set, clear and fill send one report to every matrix, each its output 
     Devices devices;
     for (const auto& c : cases) {
         CAPTURE(c.Arguments.back());
-        const LedsctlResult result = RunLedsctl(kLedsctl, c.Arguments);
+        const ChildResult result = RunChild(kLedsctl, c.Arguments);
         CHECK(result.Status == 0);
         CHECK(result.Err.empty());
         CHECK(devices.Fake.Written(devices.Short, 9) == Report(c.Rows, 9));
@@ -126,7 +126,7 @@ TEST_CASE("set goes on past a matrix whose write fails, and exits 4")
 {
     Devices devices;
     devices.Fake.FailWrites(devices.Short, EIO);
-    const LedsctlResult result = RunLedsctl(kLedsctl, {"fill"});
+    const ChildResult result = RunChild(kLedsctl, {"fill"});
     CHECK(result.Status == 4);
     CHECK(result.Err == "ledsctl: /dev/hidraw0: write failed: I/O error\n");
     CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
@@ -138,19 +138,19 @@ TEST_CASE("--device picks the one matrix, and refuses what is not one")
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"fill", "--device", "/dev/hidraw1"}, {"fill", "--device=/dev/hidraw1"}}) {
         CAPTURE(arguments.back());
-        CHECK(RunLedsctl(kLedsctl, arguments).Status == 0);
+        CHECK(RunChild(kLedsctl, arguments).Status == 0);
         CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
         CHECK(devices.Fake.Written(devices.Short, 0).empty());
     }
 
-    const LedsctlResult stranger = RunLedsctl(kLedsctl, {"fill", "--device", "/dev/hidraw2"});
+    const ChildResult stranger = RunChild(kLedsctl, {"fill", "--device", "/dev/hidraw2"});
     CHECK(stranger.Status == 2);
     CHECK(stranger.Err == "ledsctl: /dev/hidraw2 is not an LED matrix\n");
-    const LedsctlResult absent = RunLedsctl(kLedsctl, {"clear", "--device", "/dev/hidraw7"});
+    const ChildResult absent = RunChild(kLedsctl, {"clear", "--device", "/dev/hidraw7"});
     CHECK(absent.Status == 1);
     CHECK(absent.Err.find("no LED matrix at /dev/hidraw7") != std::string::npos);
     // Paths that only resemble a listed node are not it.
-    CHECK(RunLedsctl(kLedsctl, {"clear", "--device", "/dev/../dev/hidraw0"}).Status == 1);
+    CHECK(RunChild(kLedsctl, {"clear", "--device", "/dev/../dev/hidraw0"}).Status == 1);
     CHECK(devices.NothingWritten());
 }
 
@@ -159,41 +159,41 @@ TEST_CASE("read prints the first matrix's report, and a silent one ends at the t
     Devices devices;
     devices.Fake.Feed(devices.Long, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
     devices.Fake.Feed(devices.Short, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x0c});
-    const LedsctlResult first = RunLedsctl(kLedsctl, {"read"});
+    const ChildResult first = RunChild(kLedsctl, {"read"});
     CHECK(first.Status == 0);
     CHECK(first.Out == "A5 5A 00 FF 01 02 03 0C\n");
 
-    const LedsctlResult named = RunLedsctl(kLedsctl, {"read", "--device", "/dev/hidraw1"});
+    const ChildResult named = RunChild(kLedsctl, {"read", "--device", "/dev/hidraw1"});
     CHECK(named.Status == 0);
     CHECK(named.Out == "11 22 33 44 55 66 77 88\n");
 
     // A short report: the rows it leaves out read as 00.
     devices.Fake.Feed(devices.Short, {0x81, 0x42});
-    CHECK(RunLedsctl(kLedsctl, {"read"}).Out == "81 42 00 00 00 00 00 00\n");
+    CHECK(RunChild(kLedsctl, {"read"}).Out == "81 42 00 00 00 00 00 00\n");
 
     // Nothing fed to the first matrix: no report within the bound, and the
     // second one, which has a report waiting, is not tried.
     devices.Fake.Feed(devices.Long, {0x99, 0, 0, 0, 0, 0, 0, 0});
-    const LedsctlResult silent = RunLedsctl(kLedsctl, {"read", "--timeout", "200"});
+    const ChildResult silent = RunChild(kLedsctl, {"read", "--timeout", "200"});
     CHECK(silent.Status == 1);
     CHECK(silent.Out.empty());
     CHECK(silent.Err == "ledsctl: /dev/hidraw0 sent no report within 200 ms\n");
-    CHECK(RunLedsctl(kLedsctl, {"read", "--device", "/dev/hidraw1"}).Out == "99 00 00 00 00 00 00 00\n");
+    CHECK(RunChild(kLedsctl, {"read", "--device", "/dev/hidraw1"}).Out == "99 00 00 00 00 00 00 00\n");
     CHECK(devices.NothingWritten());
 }
 
 TEST_CASE("--wait follows a matrix plugged in after the start, and runs out")
 {
     FakeHidraw fake;
-    LedsctlProcess waiting(kLedsctl, {"set", "--wait", "20", "0102040810204080"});
+    ChildProcess waiting(kLedsctl, {"set", "--wait", "20", "0102040810204080"});
     REQUIRE(WaitsInPoll(waiting.Pid()));
     FakeHidraw::Device late = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    const LedsctlResult served = waiting.Finish();
+    const ChildResult served = waiting.Finish();
     CHECK(served.Status == 0);
     CHECK(fake.Written(late, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
 
     // The named device is waited for, not any matrix.
-    const LedsctlResult runsOut = RunLedsctl(kLedsctl, {"clear", "--wait=1", "--device", "/dev/hidraw5"});
+    const ChildResult runsOut = RunChild(kLedsctl, {"clear", "--wait=1", "--device", "/dev/hidraw5"});
     CHECK(runsOut.Status == 1);
     CHECK(fake.Written(late, 0).empty());
 }
@@ -230,17 +230,17 @@ TEST_CASE("bad arguments are usage errors that name the fault, and reach no devi
     Devices devices;
     for (const auto& c : cases) {
         CAPTURE(c.Message);
-        const LedsctlResult result = RunLedsctl(kLedsctl, c.Arguments);
+        const ChildResult result = RunChild(kLedsctl, c.Arguments);
         CHECK(result.Status == 2);
         CHECK(result.Out.empty());
         CHECK(result.Err == c.Message + "Try 'ledsctl --help'.\n");
     }
     CHECK(devices.NothingWritten());
 
-    const LedsctlResult help = RunLedsctl(kLedsctl, {"set", "--help"});
+    const ChildResult help = RunChild(kLedsctl, {"set", "--help"});
     CHECK(help.Status == 0);
     CHECK(help.Out.find("Exit status:") != std::string::npos);
-    CHECK(RunLedsctl(kLedsctl, {"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
+    CHECK(RunChild(kLedsctl, {"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
 }
 
 TEST_CASE("permission denied is told apart from no device")
@@ -269,7 +269,7 @@ TEST_CASE("permission denied is told apart from no device")
     }
     constexpr uid_t kNobody = 65534;
 
-    const LedsctlResult list = RunLedsctl(kLedsctl, {"list"}, kNobody);
+    const ChildResult list = RunChild(kLedsctl, {"list"}, kNobody);
     CHECK(list.Status == 0);
     CHECK(list.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tpermission denied\n"
                       "/dev/hidraw1\t07c0:0141\tff00:0080\t9\t17\tpermission denied\n");
@@ -277,7 +277,7 @@ TEST_CASE("permission denied is told apart from no device")
 
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"fill"}, {"read"}}) {
         CAPTURE(arguments.front());
-        const LedsctlResult refused = RunLedsctl(kLedsctl, arguments, kNobody);
+        const ChildResult refused = RunChild(kLedsctl, arguments, kNobody);
         CHECK(refused.Status == 3);
         CHECK(refused.Err.find("/dev/hidraw0: permission denied: install the package's udev rule") != std::string::npos);
     }

@@ -5,59 +5,17 @@
 #include "leds_window.h"
 #include "qt_event_loop.h"
 #include "memory_hid_backend.h"
+#include "xvfb_server.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-pid_t xvfb = -1;
-
-// Starts Xvfb on a free display, which it tells through -displayfd.
-bool StartXvfb()
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return false;
-    xvfb = fork();
-    if (xvfb == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM); // no server left behind should the test crash
-        close(pipeFds[0]);
-        const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string display;
-    char c;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        display += c;
-    close(pipeFds[0]);
-    if (display.empty())
-        return false;
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
-}
-
-void StopXvfb()
-{
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
-}
 
 QRgb Pixel(const QImage& image, QPoint at) { return image.pixel(at) & 0xFFFFFF; }
 
@@ -113,19 +71,16 @@ void RealWindowTest::grabMatchesTheLayout()
 
 int main(int argc, char* argv[])
 {
-    if (!StartXvfb()) {
+    const XvfbServer server("800x600x24");
+    if (server.Display().empty()) {
         std::fprintf(stderr, "Xvfb could not be started: skipped\n");
-        StopXvfb();
         return 77;
     }
-    int status;
-    {
-        QApplication app(argc, argv);
-        RealWindowTest test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    StopXvfb();
-    return status;
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    RealWindowTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_real_window.moc"

@@ -63,3 +63,19 @@ foreach(run "list,set,read,usage errors" wait)
     leds_wine_test(${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "test cases: 0 ")
 endforeach()
+
+# The LEDs window seen from outside through oleacc, for the window's tests.
+add_executable(window_probe windows/window_probe.cpp)
+# uuid first: oleacc's import library has an IID_IAccessible of its own that is no IID.
+target_link_libraries(window_probe PRIVATE uuid oleacc ole32 oleaut32)
+
+# leds.exe as a user meets it, one Wine per case: the Linux build's driver
+# starts it on an Xvfb of its own and works it with xdotool.
+foreach(case window read hot-plug accessibility "high DPI")
+    string(REPLACE " " "_" name "windows_window_${case}")
+    add_test(NAME ${name}
+        COMMAND ${UMOCKDEV_WRAPPER} ${LEDS_HOST_BUILD_DIR}/tests/test_windows_window "--test-case=${case}")
+    leds_wine_test(${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "test cases: 0 "
+        ENVIRONMENT "WINEPREFIX=${LEDS_WINEPREFIX};LEDS_EXE=$<TARGET_FILE:leds>;LEDS_WINDOW_PROBE=$<TARGET_FILE:window_probe>;LEDS_WINE_RUN=${PROJECT_SOURCE_DIR}/tests/wine/wine-run")
+endforeach()

@@ -1,4 +1,4 @@
-#include "ledsctl_run.h"
+#include "child_process.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-LedsctlProcess::LedsctlProcess(const std::string& program, const std::vector<std::string>& arguments, uid_t uid)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments, uid_t uid)
 {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
@@ -37,7 +37,7 @@ LedsctlProcess::LedsctlProcess(const std::string& program, const std::vector<std
     err_ = err[0];
 }
 
-LedsctlProcess::~LedsctlProcess()
+ChildProcess::~ChildProcess()
 {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
@@ -49,9 +49,9 @@ LedsctlProcess::~LedsctlProcess()
         close(err_);
 }
 
-LedsctlResult LedsctlProcess::Finish(int seconds)
+ChildResult ChildProcess::Finish(int seconds)
 {
-    LedsctlResult result;
+    ChildResult result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     char chunk[4096];
     while (out_ >= 0 || err_ >= 0) {
@@ -84,7 +84,7 @@ LedsctlResult LedsctlProcess::Finish(int seconds)
     return result;
 }
 
-LedsctlResult RunLedsctl(const std::string& program, const std::vector<std::string>& arguments, uid_t uid)
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments, uid_t uid)
 {
-    return LedsctlProcess(program, arguments, uid).Finish();
+    return ChildProcess(program, arguments, uid).Finish();
 }

@@ -1,0 +1,423 @@
+// leds.exe as a user meets it: under Wine on an X server of the test's own
+// (Xvfb), driven with real input events (xdotool), against matrices that
+// umockdev emulates and Wine's HID stack reads as real ones; what the
+// window shows is read through oleacc by window_probe.exe, as a screen
+// reader reads it. One Wine per case (the Windows build's CTest runs each
+// with --test-case=): winebus takes no device added after a removal.
+//
+// Set by the Windows build's CTest: LEDS_EXE, LEDS_WINDOW_PROBE,
+// LEDS_WINE_RUN (tests/wine/wine-run), WINEPREFIX.
+
+#include "child_process.h"
+#include "fake_hidraw.h"
+#include "xvfb_server.h"
+
+#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Failed byte checks print the bytes, in hex.
+namespace doctest {
+template <>
+struct StringMaker<Bytes> {
+    static String convert(const Bytes& bytes)
+    {
+        std::string hex;
+        char digits[4];
+        for (std::uint8_t b : bytes) {
+            std::snprintf(digits, sizeof digits, "%02x ", b);
+            hex += digits;
+        }
+        return ("[" + hex + "]").c_str();
+    }
+};
+} // namespace doctest
+
+namespace {
+
+constexpr char kXdotool[] = "/usr/bin/xdotool";
+constexpr char kWine[] = "/usr/lib/wine/wine64";
+constexpr char kWineserver[] = "/usr/lib/wine/wineserver";
+constexpr std::size_t kReport = 9; // report ID 0 and the eight rows
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+Bytes Report(std::initializer_list<std::uint8_t> rows)
+{
+    Bytes report(kReport, 0);
+    std::size_t i = 1;
+    for (std::uint8_t row : rows)
+        report.at(i++) = row;
+    return report;
+}
+
+Bytes Then(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes Times(const Bytes& report, int count)
+{
+    Bytes all;
+    for (int i = 0; i < count; ++i)
+        all.insert(all.end(), report.begin(), report.end());
+    return all;
+}
+
+// What window_probe.exe saw: every line, and the LEDs that are lit.
+struct Seen {
+    std::vector<std::string> Lines;
+    bool Has(const std::string& line) const
+    {
+        return std::find(Lines.begin(), Lines.end(), line) != Lines.end();
+    }
+    int Count(const std::string& prefix) const
+    {
+        return int(std::count_if(Lines.begin(), Lines.end(),
+                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    int Lit() const
+    {
+        return int(std::count_if(Lines.begin(), Lines.end(), [](const std::string& l) {
+            return l.rfind("led ", 0) == 0 && l.find(" lit ") != std::string::npos;
+        }));
+    }
+};
+
+std::string LedName(int c, int r) { return "Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1); }
+
+// leds.exe running under Wine, its window found, with the devices the
+// case plugged in first.
+class WindowUnderWine {
+public:
+    explicit WindowUnderWine(int logPixels = 96)
+    {
+        home_ = std::filesystem::temp_directory_path() / ("leds-wine-home-" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_);
+        setenv("HOME", home_.c_str(), 1); // Wine writes menu entries under it
+        SetLogPixels(logPixels);
+    }
+
+    ~WindowUnderWine()
+    {
+        if (program_) {
+            Close();
+            program_->Finish(30);
+        }
+        RunChild(kWineserver, {"-k"});
+        if (logPixels_ != 96)
+            SetLogPixels(96);
+        std::filesystem::remove_all(home_);
+    }
+
+    FakeHidraw Fake;
+
+    // Starts the program once the devices are in place.
+    bool Start()
+    {
+        if (server_.Display().empty())
+            return false;
+        setenv("DISPLAY", server_.Display().c_str(), 1);
+        program_ = std::make_unique<ChildProcess>(Env("LEDS_WINE_RUN"), std::vector<std::string>{Env("LEDS_EXE")});
+        // Bounded: a window that has not come in a minute will not.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::istringstream found(RunChild(kXdotool, {"search", "--onlyvisible", "--name", "^LEDs$"}).Out);
+            found >> window_;
+            if (window_.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (window_.empty())
+            return false;
+        // No window manager: keyboard focus follows the pointer unless set.
+        Xdotool({"windowfocus", "--sync", window_});
+        return true;
+    }
+
+    std::string Xdotool(std::vector<std::string> arguments) { return RunChild(kXdotool, arguments).Out; }
+
+    void ClickAt(int x, int y, int button = 1, int repeat = 1)
+    {
+        Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
+                 std::to_string(repeat), "--delay", "60", std::to_string(button)});
+    }
+    void ClickLed(int c, int r, int button = 1, int repeat = 1)
+    {
+        ClickAt(8 + 23 * c + 11, 8 + 22 * r + 11, button, repeat);
+    }
+    void ClickPushButton(int index) { ClickAt(8 + 67 * index + 24, 200 + 12); }
+    void ClickField(int r) { ClickAt(204 + 11, 8 + 22 * r + 10); }
+    void Type(const std::string& text) { Xdotool({"type", "--delay", "60", text}); }
+    void Key(const std::string& key) { Xdotool({"key", key}); }
+    void Close() { Key("alt+F4"); }
+
+    // The window seen through oleacc; `command` runs a default action.
+    Seen Probe(const std::vector<std::string>& command = {})
+    {
+        std::vector<std::string> arguments{Env("LEDS_WINDOW_PROBE")};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const ChildResult result = RunChild(kWine, arguments);
+        Seen seen;
+        std::istringstream lines(result.Out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            seen.Lines.push_back(line);
+        }
+        if (result.Status != 0)
+            seen.Lines.push_back("status " + std::to_string(result.Status));
+        return seen;
+    }
+
+    // The program's exit status once its window is closed.
+    int CloseAndWait()
+    {
+        Close();
+        const int status = program_->Finish(30).Status;
+        program_.reset();
+        return status;
+    }
+
+    const std::string& Window() const { return window_; }
+
+private:
+    void SetLogPixels(int dpi)
+    {
+        logPixels_ = dpi;
+        RunChild(kWine, {"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                         std::to_string(dpi), "/f"});
+        RunChild(kWineserver, {"-w"});
+    }
+
+    std::filesystem::path home_;
+    int logPixels_ = 96;
+    XvfbServer server_;
+    std::unique_ptr<ChildProcess> program_;
+    std::string window_;
+};
+
+// Two matrices and a device of another vendor that has the matrix's descriptor.
+struct MatricesAndStranger : WindowUnderWine {
+    MatricesAndStranger()
+        : First(Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix)),
+          Second(Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix)),
+          Stranger(Fake.Plug(0x07C1, 0x0140, descriptors::kMatrix))
+    {
+    }
+
+    // Both matrices got exactly `expected` since last asked; the stranger nothing.
+    void Received(const Bytes& expected)
+    {
+        CHECK(Fake.Written(First, expected.size()) == expected);
+        CHECK(Fake.Written(Second, expected.size()) == expected);
+        CHECK(Fake.Written(Stranger, 0).empty());
+    }
+
+    FakeHidraw::Device First, Second, Stranger;
+};
+
+} // namespace
+
+TEST_CASE("window")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+    // The client area, as X sees it and as Windows does.
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 234x234") != std::string::npos);
+    CHECK(w.Probe().Has("client 234 234"));
+    INFO("start-up sends nothing");
+    w.Received({});
+
+    SUBCASE("clicks")
+    {
+        // A click lights the LED and sends the report twice to each matrix.
+        w.ClickLed(3, 5);
+        const Bytes lit35 = Report({0, 0, 0, 0, 0, 0x08});
+        w.Received(Times(lit35, 2));
+        Seen seen = w.Probe();
+        CHECK(seen.Count("led ") == 64);
+        CHECK(seen.Has("led " + LedName(3, 5) + " lit checkbutton"));
+        CHECK(seen.Lit() == 1);
+        CHECK(seen.Has("field Row 6 value 08"));
+
+        // The right button does nothing; a double click is two clicks.
+        w.ClickLed(0, 0, 3);
+        w.Received({});
+        w.ClickLed(0, 0, 1, 2);
+        w.Received(Then(Times(Report({1, 0, 0, 0, 0, 0x08}), 2), Times(lit35, 2)));
+        CHECK(w.Probe().Has("led " + LedName(0, 0) + " off checkbutton"));
+
+        // Set All and Clear All send once each.
+        w.ClickPushButton(1);
+        w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        seen = w.Probe();
+        CHECK(seen.Lit() == 64);
+        CHECK(seen.Has("field Row 8 value FF"));
+        w.ClickPushButton(0);
+        w.Received(Report({}));
+        seen = w.Probe();
+        CHECK(seen.Lit() == 0);
+        CHECK(seen.Has("field Row 8 value 00"));
+    }
+
+    SUBCASE("keys")
+    {
+        // Focus starts in row 1's field with its text selected: typing
+        // replaces it, one report per change; a third character is refused.
+        w.Type("a5");
+        w.Received(Then(Report({0x0A}), Report({0xA5})));
+        w.Type("c");
+        w.Received({});
+        Seen seen = w.Probe();
+        CHECK(seen.Has("field Row 1 value a5"));
+        for (int c = 0; c < 8; ++c)
+            CHECK(seen.Has("led " + LedName(c, 0) + ((0xA5 >> c) & 1 ? " lit" : " off") + " checkbutton"));
+
+        // Enter and Esc in a field do nothing.
+        w.Key("Return");
+        w.Key("Escape");
+        w.Received({});
+        CHECK(w.Probe().Has("field Row 1 value a5"));
+
+        // Tab selects the next field's text; Shift+Tab comes back, selecting.
+        w.Key("Tab");
+        w.Type("3");
+        w.Received(Report({0xA5, 0x03}));
+        w.Key("shift+Tab");
+        w.Type("0");
+        w.Received(Report({0x00, 0x03}));
+
+        // After the last field the push buttons: Enter and Space click them.
+        w.ClickField(7); // a click places the caret
+        w.Key("Tab");    // Clear All
+        w.Key("Return");
+        w.Received(Report({}));
+        w.Key("Tab"); // Set All
+        w.Key("space");
+        w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    }
+
+    SUBCASE("closing sends nothing")
+    {
+        CHECK(w.CloseAndWait() == 0);
+        w.Received({});
+    }
+}
+
+TEST_CASE("read")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+
+    // A matrix that never reports: the read gives up after its bound and
+    // the window goes on working.
+    w.ClickPushButton(2);
+    CHECK(w.Probe().Has("field Row 1 value 00")); // answered once the read is over
+    w.ClickLed(1, 0);
+    w.Received(Times(Report({0x02}), 2));
+
+    // Windows keeps input reports for handles open when they come: feed
+    // the report until the read has taken it.
+    const Bytes sent = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        while (feeding) {
+            w.Fake.Feed(w.First, sent);
+            w.Fake.Feed(w.Second, sent);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    w.ClickPushButton(2);
+    const Seen seen = w.Probe();
+    feeding = false;
+    feeder.join();
+    CHECK(seen.Has("field Row 1 value 81"));
+    CHECK(seen.Has("field Row 4 value 18"));
+    CHECK(seen.Has("led " + LedName(0, 0) + " lit checkbutton"));
+    CHECK(seen.Has("led " + LedName(1, 0) + " off checkbutton"));
+    INFO("Read sends nothing");
+    w.Received({});
+}
+
+TEST_CASE("hot-plug")
+{
+    WindowUnderWine w;
+    const FakeHidraw::Device first = w.Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    REQUIRE(w.Start());
+    const FakeHidraw::Device later = w.Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    // Wine's HID stack takes a moment to see it: change the grid until the
+    // new matrix is served, each change whole on both once it is.
+    bool served = false;
+    std::uint8_t row = 0;
+    for (int i = 0; i < 40 && !served; ++i) {
+        w.ClickLed(i % 8, 0);
+        row ^= std::uint8_t(1u << (i % 8));
+        const Bytes report = Report({row});
+        CHECK(w.Fake.Written(first, 2 * kReport) == Times(report, 2));
+        const Bytes toLater = w.Fake.Written(later, 0);
+        served = !toLater.empty();
+        if (served)
+            CHECK(toLater == Times(report, 2));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    CHECK(served);
+}
+
+TEST_CASE("accessibility")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+    Seen seen = w.Probe();
+    for (int r = 0; r < 8; ++r) {
+        CHECK(seen.Has("field Row " + std::to_string(r + 1) + " value 00"));
+        for (int c = 0; c < 8; ++c) {
+            CHECK(seen.Has("led " + LedName(c, r) + " off checkbutton"));
+            CHECK(seen.Has("action " + LedName(c, r) + " Toggle"));
+        }
+    }
+    // The default action is a click: it lights the LED and sends as one.
+    CHECK(w.Probe({"toggle", LedName(7, 7)}).Lines.empty());
+    w.Received(Times(Report({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+    seen = w.Probe();
+    CHECK(seen.Has("led " + LedName(7, 7) + " lit checkbutton"));
+    CHECK(seen.Has("field Row 8 value 80"));
+}
+
+TEST_CASE("high DPI")
+{
+    WindowUnderWine w(144);
+    REQUIRE(w.Start());
+    CHECK(w.Probe().Has("client 351 351"));
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 351x351") != std::string::npos);
+}
+
+int main(int argc, char* argv[])
+{
+    if (!FakeHidraw::InMockEnvironment()) {
+        std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");
+        return 77;
+    }
+    for (const char* name : {"LEDS_EXE", "LEDS_WINDOW_PROBE", "LEDS_WINE_RUN", "WINEPREFIX"})
+        if (Env(name).empty()) {
+            std::fprintf(stderr, "%s is not set: run through the Windows build's CTest\n", name);
+            return 2;
+        }
+    doctest::Context context(argc, argv);
+    return context.run();
+}
