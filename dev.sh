@@ -13,8 +13,9 @@ RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-de
 # file and dpkg-dev: CPack's Debian generator and its shlibdeps; udev: udevadm for the rule's test.
 TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev)
 # The Windows side: cross-compiled with MinGW-w64, tested under Wine.
-# xdotool works the window under Wine; fonts-wine has "MS Sans Serif".
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xdotool fonts-wine)
+# xdotool works the window under Wine, ImageMagick reads what it shows;
+# fonts-wine has "MS Sans Serif".
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xdotool imagemagick fonts-wine)
 RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
 BENCH_PACKAGES=(libhidapi-dev)
 

@@ -269,7 +269,7 @@ void FakeHidraw::Unplug(Device& device)
     device.Master = -1;
 }
 
-std::vector<std::uint8_t> FakeHidraw::Written(const Device& device, std::size_t expected)
+std::vector<std::uint8_t> FakeHidraw::Written(const Device& device, std::size_t expected, std::chrono::milliseconds wait)
 {
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[4096];
@@ -277,7 +277,7 @@ std::vector<std::uint8_t> FakeHidraw::Written(const Device& device, std::size_t 
         // Wait while bytes are still due; after that only take what is there.
         int timeoutMs = 0;
         if (bytes.size() < expected)
-            timeoutMs = 1000;
+            timeoutMs = int(wait.count());
         else if (expected == 0 && bytes.empty())
             timeoutMs = 50;
         pollfd ready{device.Master, POLLIN, 0};

@@ -10,6 +10,7 @@
 
 #include "emulated_descriptors.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -67,10 +68,11 @@ public:
     void Unplug(Device& device);
 
     // What the program wrote to the node since the last call. A pseudo-
-    // terminal passes bytes on asynchronously: this waits, at most a second,
-    // until `expected` bytes are there, and for a moment longer when none are
-    // expected, so that a stray write is seen.
-    std::vector<std::uint8_t> Written(const Device& device, std::size_t expected);
+    // terminal passes bytes on asynchronously: this waits, at most `wait`
+    // for each next chunk, until `expected` bytes are there, and for a moment
+    // longer when none are expected, so that a stray write is seen.
+    std::vector<std::uint8_t> Written(const Device& device, std::size_t expected,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(1));
     // Makes the node deliver `bytes`, as a device sends a report. The node is
     // a byte stream: feed one report at a time.
     void Feed(const Device& device, const std::vector<std::uint8_t>& bytes);

@@ -15,7 +15,6 @@
 #include <oleacc.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,8 +46,6 @@ std::vector<Control> Controls(HWND form)
         Control control{child, Narrow(className), nullptr, {}};
         const HRESULT got = ::AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IAccessible,
                                                           reinterpret_cast<void**>(&control.Object));
-        if (std::getenv("PROBE_DEBUG"))
-            std::printf("debug hr %08lx\n", (unsigned long)got);
         if (SUCCEEDED(got)) {
             VARIANT self;
             self.vt = VT_I4;
@@ -95,8 +92,6 @@ int main(int argc, char** argv)
     ::GetClientRect(form, &client);
     std::printf("client %ld %ld\n", client.right, client.bottom);
     for (const Control& control : controls) {
-        if (std::getenv("PROBE_DEBUG"))
-            std::printf("debug %s object=%p name=%s\n", control.Class.c_str(), (void*)control.Object, control.Name.c_str());
         if (control.Class == "LedsLedButton" && control.Object) {
             VARIANT state, role;
             const bool lit = control.Object->get_accState(self, &state) == S_OK && state.vt == VT_I4 &&

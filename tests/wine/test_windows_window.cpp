@@ -48,7 +48,10 @@ namespace {
 constexpr char kXdotool[] = "/usr/bin/xdotool";
 constexpr char kWine[] = "/usr/lib/wine/wine64";
 constexpr char kWineserver[] = "/usr/lib/wine/wineserver";
+constexpr char kImport[] = "/usr/bin/import";
+constexpr char kConvert[] = "/usr/bin/convert";
 constexpr std::size_t kReport = 9; // report ID 0 and the eight rows
+constexpr std::chrono::seconds kWineWait{5};
 
 std::string Env(const char* name)
 {
@@ -98,6 +101,11 @@ struct Seen {
         }));
     }
 };
+
+// The middle of LED (c, r)'s lens on screen: dark red off, bright red lit
+// (a lit LED is sunken, its picture one pixel right and down).
+std::pair<int, int> Lens(int c, int r, bool lit) { return {8 + 23 * c + 4 + 7 + lit, 8 + 22 * r + 3 + 7 + lit}; }
+constexpr std::uint32_t kLensOff = 0x800000, kLensLit = 0xFF0000;
 
 std::string LedName(int c, int r) { return "Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1); }
 
@@ -195,6 +203,40 @@ public:
 
     const std::string& Window() const { return window_; }
 
+    // Whether the pixel at `at` shows `colour`, once Wine has drawn what it
+    // was given (bounded).
+    bool Shows(std::pair<int, int> at, std::uint32_t colour)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWineWait;
+        for (;;) {
+            const auto shot = Screenshot();
+            const auto pixel = shot.find(at);
+            if (pixel != shot.end() && pixel->second == colour)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // The client area as the X server shows it, pixel by pixel (0xRRGGBB).
+    std::map<std::pair<int, int>, std::uint32_t> Screenshot()
+    {
+        const std::string file = (home_ / "shot.png").string();
+        RunChild(kImport, {"-window", window_, file});
+        std::map<std::pair<int, int>, std::uint32_t> pixels;
+        std::istringstream lines(RunChild(kConvert, {file, "txt:-"}).Out);
+        for (std::string line; std::getline(lines, line);) {
+            int x = 0, y = 0;
+            unsigned rgb = 0;
+            const std::size_t hash = line.find('#');
+            if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) == 2 && hash != std::string::npos &&
+                std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) == 1)
+                pixels[{x, y}] = rgb;
+        }
+        return pixels;
+    }
+
 private:
     void SetLogPixels(int dpi)
     {
@@ -220,11 +262,13 @@ struct MatricesAndStranger : WindowUnderWine {
     {
     }
 
-    // Both matrices got exactly `expected` since last asked; the stranger nothing.
+    // Both matrices got exactly `expected` since last asked; the stranger
+    // nothing. Wine passes input and writes on in its own time: an action
+    // that must send nothing is checked by the exact bytes of the next one.
     void Received(const Bytes& expected)
     {
-        CHECK(Fake.Written(First, expected.size()) == expected);
-        CHECK(Fake.Written(Second, expected.size()) == expected);
+        CHECK(Fake.Written(First, expected.size(), kWineWait) == expected);
+        CHECK(Fake.Written(Second, expected.size(), kWineWait) == expected);
         CHECK(Fake.Written(Stranger, 0).empty());
     }
 
@@ -240,8 +284,7 @@ TEST_CASE("window")
     // The client area, as X sees it and as Windows does.
     CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 234x234") != std::string::npos);
     CHECK(w.Probe().Has("client 234 234"));
-    INFO("start-up sends nothing");
-    w.Received({});
+    w.Received({}); // start-up sends nothing
 
     SUBCASE("clicks")
     {
@@ -254,6 +297,26 @@ TEST_CASE("window")
         CHECK(seen.Has("led " + LedName(3, 5) + " lit checkbutton"));
         CHECK(seen.Lit() == 1);
         CHECK(seen.Has("field Row 6 value 08"));
+        // ... and the screen shows it, drawn from the glyph.
+        CHECK(w.Shows(Lens(3, 5, true), kLensLit));
+        const auto shot = w.Screenshot();
+        REQUIRE(shot.size() == 234u * 234u);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const bool lit = c == 3 && r == 5;
+                CAPTURE(c);
+                CAPTURE(r);
+                CHECK(shot.at(Lens(c, r, lit)) == (lit ? kLensLit : kLensOff));
+            }
+
+        // Held down, an LED shows lit; let go elsewhere, nothing happens.
+        w.Xdotool({"mousemove", "--window", w.Window(), "65", "65", "mousedown", "1"});
+        CHECK(w.Shows(Lens(2, 2, true), kLensLit));
+        w.Xdotool({"mousemove", "--window", w.Window(), "134", "134"});
+        CHECK(w.Shows(Lens(2, 2, false), kLensOff));
+        w.Xdotool({"mouseup", "1"});
+        w.Received({});
+        CHECK(w.Probe().Lit() == 1);
 
         // The right button does nothing; a double click is two clicks.
         w.ClickLed(0, 0, 3);
