@@ -13,7 +13,9 @@ QAccessibleInterface* LedButtonFactory(const QString& className, QObject* object
 
 } // namespace
 
-TLedButtonAccessible::TLedButtonAccessible(QWidget* led) : QAccessibleWidget(led, QAccessible::Button) {}
+// The check-box role: Qt 6.4's AT-SPI bridge sends no checkable state, so
+// only the role tells a screen reader that an LED can be lit.
+TLedButtonAccessible::TLedButtonAccessible(QWidget* led) : QAccessibleWidget(led, QAccessible::CheckBox) {}
 
 void TLedButtonAccessible::Install()
 {

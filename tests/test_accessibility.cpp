@@ -42,7 +42,7 @@ void AccessibilityTest::ledIsACheckableButton()
     LedsWindow w;
     QVERIFY(w.Ready());
     QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Led(2, 3));
-    QCOMPARE(led->role(), QAccessible::Button);
+    QCOMPARE(led->role(), QAccessible::CheckBox);
     QVERIFY(led->state().checkable);
     QVERIFY(!led->state().checked);
     QVERIFY(!led->state().focusable); // the LEDs never take the focus
