@@ -5,6 +5,7 @@
 #   reliability  runs the tests under AddressSanitizer and UBSan, the widget
 #                tests under valgrind, and the descriptor fuzzer for a minute
 #   bench        prints the benchmark figures
+#   screenshot-windows  remakes docs/screenshot-windows.png under Wine
 # Installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -21,13 +22,14 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xdotool
 RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
 BENCH_PACKAGES=(libhidapi-dev)
 
-usage() { echo "usage: $0 run|test|reliability|bench" >&2; exit 2; }
+usage() { echo "usage: $0 run|test|reliability|bench|screenshot-windows" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 case "$1" in
     run) packages=("${RUN_PACKAGES[@]}") ;;
     test) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
     reliability) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${RELIABILITY_PACKAGES[@]}") ;;
     bench) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
+    screenshot-windows) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
     *) usage ;;
 esac
 
@@ -73,5 +75,10 @@ case "$1" in
         ;;
     bench)
         exec umockdev-wrapper build/bench/leds-bench
+        ;;
+    screenshot-windows)
+        cmake --preset windows
+        cmake --build --preset windows --parallel "$jobs" --target leds
+        exec tests/wine/screenshot-windows.sh build-windows docs/screenshot-windows.png
         ;;
 esac
