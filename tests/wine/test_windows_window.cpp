@@ -468,6 +468,13 @@ TEST_CASE("high DPI")
     REQUIRE(w.Start());
     CHECK(w.Probe().Has("client 351 351"));
     CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 351x351") != std::string::npos);
+    // The layout and the glyph scale by 1.5: a click at the second LED's
+    // scaled place lights it, and the lenses show where they should.
+    w.ClickAt((8 + 23 + 11) * 3 / 2, (8 + 11) * 3 / 2);
+    const auto scaled = [](std::pair<int, int> at) { return std::pair{at.first * 3 / 2, at.second * 3 / 2}; };
+    CHECK(w.Shows(scaled(Lens(1, 0, true)), kLensLit));
+    CHECK(w.Shows(scaled(Lens(0, 0, false)), kLensOff));
+    CHECK(w.Probe().Has("field Row 1 value 02"));
 }
 
 int main(int argc, char* argv[])
