@@ -17,8 +17,10 @@ TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-
     at-spi2-core python3-pyatspi dbus)
 # The Windows side: cross-compiled with MinGW-w64, tested under Wine.
 # xdotool works the window under Wine, ImageMagick reads what it shows;
-# fonts-wine has "MS Sans Serif".
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xdotool imagemagick fonts-wine)
+# fonts-wine has "MS Sans Serif"; nsis, librsvg2-bin and icoutils make the
+# installer and the programs' icon.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xdotool imagemagick fonts-wine
+    nsis librsvg2-bin icoutils)
 RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
 BENCH_PACKAGES=(libhidapi-dev)
 

@@ -79,3 +79,10 @@ foreach(case window read hot-plug accessibility "high DPI")
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "test cases: 0 "
         ENVIRONMENT "WINEPREFIX=${LEDS_WINEPREFIX};LEDS_EXE=$<TARGET_FILE:leds>;LEDS_WINDOW_PROBE=$<TARGET_FILE:window_probe>;LEDS_WINE_RUN=${PROJECT_SOURCE_DIR}/tests/wine/wine-run")
 endforeach()
+
+# The downloads: the installer and the zip, on a fresh prefix of their own.
+add_test(NAME windows_downloads
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_downloads.sh ${LEDS_SETUP} ${LEDS_ZIP} ${PROJECT_VERSION}
+            ${CMAKE_CURRENT_BINARY_DIR}/downloads-test)
+set_tests_properties(windows_downloads PROPERTIES
+    TIMEOUT 300 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAIL:" RESOURCE_LOCK wineprefix)
