@@ -6,13 +6,7 @@
 #include <deque>
 #include <functional>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "lean_windows.h"
 
 namespace loops {
 

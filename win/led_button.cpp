@@ -3,6 +3,7 @@
 #include "accessible_proxy.h"
 #include "dpi.h"
 #include "wide_text.h"
+#include "window_object.h"
 
 #include <windowsx.h>
 
@@ -21,7 +22,7 @@ void RegisterClassOnce()
         // CS_DBLCLKS: a double click's second press comes as WM_LBUTTONDBLCLK,
         // which is handled as a press, so a double click is two clicks.
         windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = &TLedButton::WindowProcedure;
+        windowClass.lpfnWndProc = &ObjectWindowProcedure<TLedButton>;
         windowClass.hInstance = ::GetModuleHandleW(nullptr);
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kClassName;
@@ -29,8 +30,6 @@ void RegisterClassOnce()
     }();
     (void)registered;
 }
-
-TLedButton* FromHandle(HWND window) { return reinterpret_cast<TLedButton*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 // The face of a button that stays down: checkered with the highlight colour.
 HBRUSH NewCheckeredBrush()
@@ -138,13 +137,6 @@ void TLedButton::Paint(HDC dc) const
     glyph_->Draw(dc, picture, left, top);
 }
 
-LRESULT CALLBACK TLedButton::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (TLedButton* self = FromHandle(window))
-        return self->OnMessage(message, wParam, lParam);
-    return ::DefWindowProcW(window, message, wParam, lParam);
-}
-
 LRESULT TLedButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -192,11 +184,11 @@ LRESULT TLedButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         TAccessibleFacts facts;
         // The object may outlive this control: ask the window each time.
         facts.Name = [window] {
-            const TLedButton* self = FromHandle(window);
+            const TLedButton* self = WindowObject<TLedButton>(window);
             return self ? self->name_ : std::wstring();
         };
         facts.Checked = [window] {
-            const TLedButton* self = FromHandle(window);
+            const TLedButton* self = WindowObject<TLedButton>(window);
             return self && self->down_;
         };
         facts.Toggle = [window] { ::PostMessageW(window, kAccessibleClick, 0, 0); };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "win_headers.h"
+#include "lean_windows.h"
 
 #include "led_glyph_bitmap.h"
 #include "leds_controls.h"
@@ -34,10 +34,10 @@ public:
     // What a completed click does, also a screen reader's default action.
     void Click();
 
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's messages (ObjectWindowProcedure).
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc) const;
     bool PointerInside(LPARAM lParam) const;
 

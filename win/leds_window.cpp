@@ -1,6 +1,7 @@
 #include "leds_window.h"
 
 #include "form_font.h"
+#include "window_object.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ constexpr int kPushButtonHeight = 25;
 // Fixed border, Close and Minimise; no Maximise, no sizing.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-
-TLedsWindow* FromHandle(HWND window)
-{
-    return reinterpret_cast<TLedsWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-}
 
 void RegisterClassOnce()
 {
@@ -58,7 +54,7 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
     window_ = ::CreateWindowExW(kExStyle, kClassName, L"LEDs", kStyle, monitor.rcMonitor.left, monitor.rcMonitor.top,
                                 100, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure));
+    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectWindowProcedure<TLedsWindow>));
     dpi_ = int(::GetDpiForWindow(window_));
     if (dpi_ <= 0)
         dpi_ = dpi::kDesign;
@@ -185,13 +181,6 @@ void TLedsWindow::OnCommand(HWND control, WORD code)
             if (button && button->Handle() == control)
                 button->Clicked();
     }
-}
-
-LRESULT CALLBACK TLedsWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (TLedsWindow* self = FromHandle(window))
-        return self->OnMessage(message, wParam, lParam);
-    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TLedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "win_headers.h"
+#include "lean_windows.h"
 
 #include "dpi.h"
 #include "led_button.h"
@@ -37,9 +37,10 @@ public:
     std::unique_ptr<TPushButton> Read;
     std::unique_ptr<TLEDs> Leds;
 
-private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's messages (ObjectWindowProcedure).
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
     TLedButtonControl* NewLedButton() override;
     TRowFieldControl* NewRowField() override;
     void OnCommand(HWND control, WORD code);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "win_headers.h"
+#include "lean_windows.h"
 
 #include "leds_controls.h"
 

@@ -3,6 +3,7 @@
 #include "accessible_proxy.h"
 #include "dpi.h"
 #include "wide_text.h"
+#include "window_object.h"
 
 #include <commctrl.h>
 
@@ -109,7 +110,7 @@ LRESULT CALLBACK TRowField::Subclass(HWND window, UINT message, WPARAM wParam, L
     case WM_GETOBJECT: {
         TAccessibleFacts facts;
         facts.Name = [window] {
-            const auto* self = reinterpret_cast<const TRowField*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+            const TRowField* self = WindowObject<TRowField>(window);
             return self ? self->name_ : std::wstring();
         };
         if (const LRESULT answer = AnswerGetObject(window, wParam, lParam, facts))

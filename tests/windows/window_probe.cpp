@@ -7,10 +7,8 @@
 //   action NAME ACTION        an LED's default action's name
 // `window_probe toggle NAME` runs the named LED's default action instead.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "lean_windows.h"
+#include "wide_text.h"
 
 #include <oleacc.h>
 
@@ -20,15 +18,7 @@
 
 namespace {
 
-std::string Narrow(const wchar_t* text)
-{
-    if (!text)
-        return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(std::size_t(size > 0 ? size - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    return narrow;
-}
+std::string Narrow(const wchar_t* text) { return text ? Utf8FromWide(text) : std::string(); }
 
 struct Control {
     HWND Window;

@@ -53,6 +53,7 @@ endforeach()
 # one that starts with none for --wait.
 add_executable(test_ledsctl_windows windows/test_ledsctl_windows.cpp windows/host_link.cpp core/test_main.cpp)
 target_include_directories(test_ledsctl_windows PRIVATE ${DOCTEST_INCLUDE_DIR} windows)
+target_link_libraries(test_ledsctl_windows PRIVATE windows_common)
 target_compile_definitions(test_ledsctl_windows PRIVATE LEDS_VERSION="${PROJECT_VERSION}")
 add_dependencies(test_ledsctl_windows ledsctl)
 foreach(run "list,set,read,usage errors" wait)
@@ -67,7 +68,7 @@ endforeach()
 # The LEDs window seen from outside through oleacc, for the window's tests.
 add_executable(window_probe windows/window_probe.cpp)
 # uuid first: oleacc's import library has an IID_IAccessible of its own that is no IID.
-target_link_libraries(window_probe PRIVATE uuid oleacc ole32 oleaut32)
+target_link_libraries(window_probe PRIVATE windows_common uuid oleacc ole32 oleaut32)
 
 # leds.exe as a user meets it, one Wine per case: the Linux build's driver
 # starts it on an Xvfb of its own and works it with xdotool.

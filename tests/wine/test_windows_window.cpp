@@ -431,11 +431,17 @@ TEST_CASE("hot-plug")
         w.ClickLed(i % 8, 0);
         row ^= std::uint8_t(1u << (i % 8));
         const Bytes report = Report({row});
-        CHECK(w.Fake.Written(first, 2 * kReport) == Times(report, 2));
-        const Bytes toLater = w.Fake.Written(later, 0);
+        CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) == Times(report, 2));
+        Bytes toLater = w.Fake.Written(later, 0);
         served = !toLater.empty();
-        if (served)
+        if (served) {
+            // The rest of the click's two reports may still be on its way.
+            if (toLater.size() < 2 * kReport) {
+                const Bytes rest = w.Fake.Written(later, 2 * kReport - toLater.size(), kWineWait);
+                toLater.insert(toLater.end(), rest.begin(), rest.end());
+            }
             CHECK(toLater == Times(report, 2));
+        }
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Windows 10's DPI functions; the rest of <windows.h> lean.
+// <windows.h> without what we never use, and without its min and max macros.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
