@@ -340,10 +340,14 @@ TEST_CASE("window")
 
     SUBCASE("keys")
     {
-        // Focus starts in row 1's field with its text selected: typing
-        // replaces it, one report per change; a third character is refused.
+        // An LED takes no focus: after a click the keys still go to row 1's
+        // field, which has the focus from the start with its text selected.
+        w.ClickLed(7, 7);
+        w.Received(Times(Report({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+        // Typing replaces the selection, one report per change; a third
+        // character is refused.
         w.Type("a5");
-        w.Received(Then(Report({0x0A}), Report({0xA5})));
+        w.Received(Then(Report({0x0A, 0, 0, 0, 0, 0, 0, 0x80}), Report({0xA5, 0, 0, 0, 0, 0, 0, 0x80})));
         w.Type("c");
         w.Received({});
         Seen seen = w.Probe();
@@ -360,10 +364,10 @@ TEST_CASE("window")
         // Tab selects the next field's text; Shift+Tab comes back, selecting.
         w.Key("Tab");
         w.Type("3");
-        w.Received(Report({0xA5, 0x03}));
+        w.Received(Report({0xA5, 0x03, 0, 0, 0, 0, 0, 0x80}));
         w.Key("shift+Tab");
         w.Type("0");
-        w.Received(Report({0x00, 0x03}));
+        w.Received(Report({0x00, 0x03, 0, 0, 0, 0, 0, 0x80}));
 
         // After the last field the push buttons: Enter and Space click them.
         w.ClickField(7); // a click places the caret
@@ -422,7 +426,7 @@ TEST_CASE("hot-plug")
     WindowUnderWine w;
     const FakeHidraw::Device first = w.Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     REQUIRE(w.Start());
-    const FakeHidraw::Device later = w.Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    FakeHidraw::Device later = w.Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     // Wine's HID stack takes a moment to see it: change the grid until the
     // new matrix is served, each change whole on both once it is.
     bool served = false;
@@ -446,6 +450,14 @@ TEST_CASE("hot-plug")
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     CHECK(served);
+
+    // Pulled out again: the window goes on serving the one that is left.
+    w.Fake.Unplug(later);
+    for (int i = 0; i < 3; ++i) {
+        w.ClickLed(i, 1);
+        CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) ==
+              Times(Report({row, std::uint8_t((2u << i) - 1)}), 2));
+    }
 }
 
 TEST_CASE("accessibility")
