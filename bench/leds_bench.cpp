@@ -31,7 +31,6 @@
 
 #include <QApplication>
 
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/hidraw.h>

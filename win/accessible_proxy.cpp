@@ -8,7 +8,14 @@ constexpr wchar_t kToggleAction[] = L"Toggle";
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-BSTR NewString(const std::wstring& text) { return ::SysAllocStringLen(text.data(), UINT(text.size())); }
+// A string of ours to the caller, who frees it.
+HRESULT GiveString(const std::wstring& text, BSTR* out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = ::SysAllocStringLen(text.data(), UINT(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
 
 // The standard object of the window does the rest.
 class TAccessibleProxy final : public IAccessible {
@@ -59,10 +66,7 @@ public:
     {
         if (!IsSelf(child) || !facts_.Name)
             return standard_->get_accName(child, name);
-        if (!name)
-            return E_POINTER;
-        *name = NewString(facts_.Name());
-        return *name ? S_OK : E_OUTOFMEMORY;
+        return GiveString(facts_.Name(), name);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
@@ -88,10 +92,7 @@ public:
     {
         if (!IsSelf(child) || !facts_.Toggle)
             return standard_->get_accDefaultAction(child, action);
-        if (!action)
-            return E_POINTER;
-        *action = NewString(kToggleAction);
-        return *action ? S_OK : E_OUTOFMEMORY;
+        return GiveString(kToggleAction, action);
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
     {

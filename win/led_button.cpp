@@ -31,13 +31,17 @@ void RegisterClassOnce()
     (void)registered;
 }
 
-// The face of a button that stays down: checkered with the highlight colour.
-HBRUSH NewCheckeredBrush()
+// The face of a button that stays down: checkered with the highlight
+// colour. One brush for every LED, for the life of the program.
+HBRUSH CheckeredBrush()
 {
-    static const WORD pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-    HBITMAP bitmap = ::CreateBitmap(8, 8, 1, 1, pattern);
-    HBRUSH brush = ::CreatePatternBrush(bitmap);
-    ::DeleteObject(bitmap);
+    static const HBRUSH brush = [] {
+        static const WORD pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+        HBITMAP bitmap = ::CreateBitmap(8, 8, 1, 1, pattern);
+        HBRUSH made = ::CreatePatternBrush(bitmap);
+        ::DeleteObject(bitmap);
+        return made;
+    }();
     return brush;
 }
 
@@ -109,13 +113,11 @@ void TLedButton::Paint(HDC dc) const
     const bool sunken = down_ || (pressed_ && over_);
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
     if (down_) {
-        HBRUSH checkered = NewCheckeredBrush();
         const COLORREF oldText = ::SetTextColor(dc, ::GetSysColor(COLOR_BTNFACE));
         const COLORREF oldBack = ::SetBkColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-        ::FillRect(dc, &client, checkered);
+        ::FillRect(dc, &client, CheckeredBrush());
         ::SetTextColor(dc, oldText);
         ::SetBkColor(dc, oldBack);
-        ::DeleteObject(checkered);
     }
     RECT frame = client;
     ::DrawEdge(dc, &frame, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);

@@ -63,10 +63,8 @@ TLedGlyphBitmaps::TLedGlyphBitmaps(int dpi) : size_(dpi::Scale(led_glyph::kPictu
         auto* pixels = static_cast<std::uint32_t*>(bits);
         for (int y = 0; y < size_; ++y)
             for (int x = 0; x < size_; ++x)
-                pixels[y * size_ + x] =
-                    size_ == led_glyph::kPictureSize
-                        ? Sample(picture, x, y)
-                        : Sample(picture, (x + 0.5) * step - 0.5, (y + 0.5) * step - 0.5);
+                // At 96 dpi the step is 1 and every sample is a source pixel.
+                pixels[y * size_ + x] = Sample(picture, (x + 0.5) * step - 0.5, (y + 0.5) * step - 0.5);
     }
 }
 

@@ -136,7 +136,7 @@ void TLedsWindow::SetFormFont()
     font_ = CreateFormFont(dpi_);
     for (const auto& field : rowFields_)
         ::SendMessageW(field->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
-    for (const TPushButton* button : {ClearAll.get(), SetAll.get(), Read.get()})
+    for (const TPushButton* button : PushButtons())
         ::SendMessageW(button->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
     if (old)
         ::DeleteObject(old);
@@ -150,7 +150,7 @@ void TLedsWindow::ApplyDpi(int dpi)
         led->SetDpi(dpi_, glyph_);
     for (const auto& field : rowFields_)
         field->SetDpi(dpi_);
-    for (TPushButton* button : {ClearAll.get(), SetAll.get(), Read.get()})
+    for (TPushButton* button : PushButtons())
         button->SetDpi(dpi_);
     SetFormFont();
 }
@@ -160,7 +160,7 @@ bool TLedsWindow::PreTranslate(MSG& message)
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         // Enter clicks the focused push button; in a field it does nothing.
         HWND focus = ::GetFocus();
-        for (TPushButton* button : {ClearAll.get(), SetAll.get(), Read.get()})
+        for (TPushButton* button : PushButtons())
             if (focus == button->Handle()) {
                 ::SendMessageW(focus, BM_CLICK, 0, 0);
                 return true;
@@ -177,8 +177,8 @@ void TLedsWindow::OnCommand(HWND control, WORD code)
             if (field->Handle() == control)
                 field->TextChanged();
     } else if (code == BN_CLICKED) {
-        for (TPushButton* button : {ClearAll.get(), SetAll.get(), Read.get()})
-            if (button && button->Handle() == control)
+        for (TPushButton* button : PushButtons())
+            if (button->Handle() == control)
                 button->Clicked();
     }
 }

@@ -10,6 +10,7 @@
 
 #include "leds.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,7 @@ private:
     void OnCommand(HWND control, WORD code);
     void ApplyDpi(int dpi);
     void SetFormFont();
+    std::array<TPushButton*, 3> PushButtons() const { return {ClearAll.get(), SetAll.get(), Read.get()}; }
 
     HWND window_ = nullptr;
     int dpi_ = dpi::kDesign;
