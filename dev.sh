@@ -47,7 +47,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)} # JOBS caps the parallel build and test jobs
 cmake --preset default
 cmake --build --preset default --parallel "$jobs"
 
