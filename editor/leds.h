@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <variant>
+#include <vector>
 
 // The program's one form, "LEDs", whatever toolkit shows it: the 8 x 8
 // grid of LED buttons, a hexadecimal field per row, and "Clear All", "Set
@@ -48,6 +50,14 @@ public:
     TLedReport OutReport{};
     TLedReport InReport{};
     std::uint32_t BytesRead = 0;
+
+    // One of the form's controls, as assistive technology is told of it.
+    using TReadingItem = std::variant<TLedButtonControl*, TRowFieldControl*, TPushButtonControl*>;
+    // The controls in the order a sighted user reads the form: each row's
+    // LEDs left to right, then its field; then "Clear All", "Set All",
+    // "Read". Neither the order of creation nor the tab order, which
+    // stay as they are.
+    std::vector<TReadingItem> ReadingOrder() const;
 
     void FormCreate(TLEDs* Sender);
     void ClearAllClick(TPushButtonControl* Sender);

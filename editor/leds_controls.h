@@ -53,6 +53,8 @@ public:
     // from there on move back by one.
     virtual void SetTabOrder(int position) = 0;
     virtual void SetAccessibleName(const std::string& name) = 0;
+    // What assistive technology reads after the name: what the value means.
+    virtual void SetAccessibleDescription(const std::string& description) = 0;
 
     int Tag = 0;
     std::function<void(TRowFieldControl* Sender)> OnChange;

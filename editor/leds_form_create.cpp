@@ -6,6 +6,13 @@
 
 #include <string>
 
+namespace {
+
+// What a row's value means, read after the field's name.
+constexpr char kRowValueDescription[] = "The row's value in hexadecimal, bit 0 the leftmost LED";
+
+} // namespace
+
 TLEDs::TLEDs(const TDescription& description, TLedsControlFactory& factory, std::unique_ptr<hid::HidBackend> backend,
              hid::EventLoop& loop)
     : SpeedButton1(description.SpeedButton1),
@@ -66,11 +73,13 @@ void TLEDs::FormCreate(TLEDs*)
             button->OnClick = SpeedButton1->OnClick;
         }
     }
-    // Named for people, counting from 1.
+    // Named for people, counting from 1; the LEDs need no description, the
+    // field says what their row adds up to.
     for (int r = 0; r < led_report::kRows; ++r) {
         for (int c = 0; c < led_report::kColumns; ++c)
             Buttons[c][r]->SetAccessibleName("Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
         Edits[r]->SetAccessibleName("Row " + std::to_string(r + 1) + " value");
+        Edits[r]->SetAccessibleDescription(kRowValueDescription);
     }
     OutReport.fill(0);
     InReport.fill(0);

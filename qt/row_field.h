@@ -22,4 +22,8 @@ public:
     void SetBounds(const TRect& bounds) override { setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height); }
     void SetTabOrder(int position) override;
     void SetAccessibleName(const std::string& name) override { setAccessibleName(QString::fromStdString(name)); }
+    void SetAccessibleDescription(const std::string& description) override
+    {
+        setAccessibleDescription(QString::fromStdString(description));
+    }
 };

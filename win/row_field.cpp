@@ -82,6 +82,11 @@ void TRowField::SetTabOrder(int position)
 
 void TRowField::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
 
+void TRowField::SetAccessibleDescription(const std::string& description)
+{
+    description_ = WideFromUtf8(description);
+}
+
 void TRowField::SetDpi(int dpi)
 {
     dpi_ = dpi;

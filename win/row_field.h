@@ -27,6 +27,7 @@ public:
     void SetBounds(const TRect& bounds) override;
     void SetTabOrder(int position) override;
     void SetAccessibleName(const std::string& name) override;
+    void SetAccessibleDescription(const std::string& description) override;
 
     HWND Handle() const { return window_; }
     void SetDpi(int dpi);
@@ -45,4 +46,5 @@ private:
     int maxLength_ = 0;
     std::wstring lastText_; // the text OnChange last saw
     std::wstring name_;
+    std::wstring description_;
 };

@@ -56,6 +56,7 @@ public:
         tabOrder_.insert(tabOrder_.begin() + std::min<std::size_t>(position, tabOrder_.size()), this);
     }
     void SetAccessibleName(const std::string& name) override { Name = name; }
+    void SetAccessibleDescription(const std::string& description) override { Description = description; }
 
     // The user replaces the text: refused past the length limit, as the
     // field refuses a further character.
@@ -68,6 +69,7 @@ public:
     }
 
     std::string Name;
+    std::string Description;
 
 private:
     std::vector<FakeRowField*>& tabOrder_;

@@ -94,6 +94,34 @@ TEST_CASE("FormCreate lays out the grid and the fields, and start-up sends nothi
     CHECK(f.Backend->Reads(f.Devices[0]) == 0);
 }
 
+TEST_CASE("assistive technology reads the form row by row, then the push buttons")
+{
+    Form f;
+    const std::string meaning = "The row's value in hexadecimal, bit 0 the leftmost LED";
+    std::vector<std::string> expected, read;
+    for (int r = 1; r <= 8; ++r) {
+        for (int c = 1; c <= 8; ++c)
+            expected.push_back("Row " + std::to_string(r) + ", column " + std::to_string(c));
+        expected.push_back("Row " + std::to_string(r) + " value: " + meaning);
+    }
+    for (const char* caption : {"Clear All", "Set All", "Read"})
+        expected.push_back(caption);
+    const std::pair<const FakePushButton*, const char*> captions[] = {
+        {&f.Controls.ClearAll, "Clear All"}, {&f.Controls.SetAll, "Set All"}, {&f.Controls.Read, "Read"}};
+    for (const TLEDs::TReadingItem& item : f.Leds.ReadingOrder()) {
+        if (auto* led = std::get_if<TLedButtonControl*>(&item))
+            read.push_back(static_cast<FakeLedButton*>(*led)->Name);
+        else if (auto* field = std::get_if<TRowFieldControl*>(&item))
+            read.push_back(static_cast<FakeRowField*>(*field)->Name + ": " +
+                           static_cast<FakeRowField*>(*field)->Description);
+        else
+            for (auto [button, caption] : captions)
+                if (button == std::get<TPushButtonControl*>(item))
+                    read.push_back(caption);
+    }
+    CHECK(read == expected);
+}
+
 TEST_CASE("an LED click updates its row's field and sends the report twice to every matrix")
 {
     Form f({9, 17});
