@@ -1,6 +1,7 @@
 #include "leds_window.h"
 
 #include "led_button_accessible.h"
+#include "leds_window_accessible.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -31,6 +32,7 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     TLedButtonAccessible::Install();
+    TLedsWindowAccessible::Install();
     setWindowTitle(QStringLiteral("LEDs"));
     setFixedSize(kClientSize);
     setBackgroundRole(QPalette::Button);

@@ -1,15 +1,18 @@
-// What assistive technology reads and does: names, roles and states, and
-// actions that behave as clicks.
+// What assistive technology reads and does: names, roles and states, the
+// window's controls in reading order, and actions that behave as clicks.
 
 #include "leds_window_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
+#include <vector>
+
 class AccessibilityTest : public QObject {
     Q_OBJECT
 private slots:
     void everyControlIsNamed();
+    void windowReadsRowByRowThenThePushButtons();
     void ledIsACheckableButton();
     void ledActionsAreClicks_data();
     void ledActionsAreClicks();
@@ -34,6 +37,58 @@ void AccessibilityTest::everyControlIsNamed()
         QAccessibleInterface* push = QAccessible::queryAccessibleInterface(button);
         QCOMPARE(push->role(), QAccessible::Button);
         QCOMPARE(push->text(QAccessible::Name), QString::fromLatin1(caption));
+    }
+}
+
+namespace {
+
+const QString kFieldDescription = QStringLiteral("The row's value in hexadecimal, bit 0 the leftmost LED");
+
+struct Reading {
+    QString Name;
+    QAccessible::Role Role;
+    QString Description;
+};
+
+// What a sighted user sees, in the order a screen reader should read it:
+// each row's LEDs left to right, then its field; then the push buttons.
+std::vector<Reading> ReadingOrder()
+{
+    std::vector<Reading> order;
+    for (int r = 1; r <= 8; ++r) {
+        for (int c = 1; c <= 8; ++c)
+            order.push_back({QStringLiteral("Row %1, column %2").arg(r).arg(c), QAccessible::CheckBox, {}});
+        order.push_back({QStringLiteral("Row %1 value").arg(r), QAccessible::EditableText, kFieldDescription});
+    }
+    for (const char* caption : {"Clear All", "Set All", "Read"})
+        order.push_back({QString::fromLatin1(caption), QAccessible::Button, {}});
+    return order;
+}
+
+} // namespace
+
+void AccessibilityTest::windowReadsRowByRowThenThePushButtons()
+{
+    LedsWindow w;
+    QVERIFY(w.Ready());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w.Form);
+    QVERIFY(window);
+    const std::vector<Reading> expected = ReadingOrder();
+    QStringList firstNames;
+    for (int i = 0; i < window->childCount() && i < 20; ++i)
+        firstNames << window->child(i)->text(QAccessible::Name);
+    qInfo("first twenty: %s", qPrintable(firstNames.join(QStringLiteral(" / "))));
+    QCOMPARE(window->childCount(), int(expected.size()));
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* child = window->child(i);
+        QVERIFY(child);
+        const Reading& reading = expected[std::size_t(i)];
+        QCOMPARE(child->text(QAccessible::Name), reading.Name);
+        QCOMPARE(child->role(), reading.Role);
+        QCOMPARE(child->text(QAccessible::Description), reading.Description);
+        // A screen reader finds its place again from the child's side.
+        QCOMPARE(window->indexOfChild(child), i);
+        QCOMPARE(child->parent(), window);
     }
 }
 

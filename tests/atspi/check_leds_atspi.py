@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """What a screen reader on Linux reads of the running program, through
-AT-SPI itself: every LED a check box named "Row r, column c", every field
-text named "Row r value", the three push buttons; an LED's action is a
-click, so its row's field follows. Exits non-zero with a message on the
-first fault."""
+AT-SPI itself: the window's children in reading order (each row's LEDs,
+check boxes named "Row r, column c", then its field, text named "Row r
+value" with a description of what the value means; then the three push
+buttons); an LED's action is a click, so its row's field follows. Exits
+non-zero with a message on the first fault."""
 
 import sys
 import time
@@ -34,12 +35,40 @@ def descendants(node):
         yield from descendants(child)
 
 
+FIELD_DESCRIPTION = "The row's value in hexadecimal, bit 0 the leftmost LED"
+
+
+def reading_order():
+    """(role, name, description) of the window's children, as a sighted
+    user reads the window."""
+    order = []
+    for r in range(1, 9):
+        order += [("check box", "Row %d, column %d" % (r, c), "") for c in range(1, 9)]
+        order.append(("text", "Row %d value" % r, FIELD_DESCRIPTION))
+    order += [("push button", caption, "") for caption in ("Clear All", "Set All", "Read")]
+    return order
+
+
 def field_text(field):
     text = field.queryText()
     return text.getText(0, text.characterCount)
 
 
 application = find_application(sys.argv[1] if len(sys.argv) > 1 else "leds")
+
+# The window's children one by one, as a screen reader walks them.
+windows = [w for w in application if w is not None]
+if len(windows) != 1:
+    fail("%d top-level windows, not 1" % len(windows))
+walked = [(child.getRoleName(), child.name, child.description) for child in windows[0] if child is not None]
+print("first twenty: " + " / ".join(name for _, name, _ in walked[:20]))
+expected = reading_order()
+for i, (seen, wanted) in enumerate(zip(walked, expected)):
+    if seen != wanted:
+        fail("child %d of the window is %r, not %r" % (i, seen, wanted))
+if len(walked) != len(expected):
+    fail("the window has %d children, not %d" % (len(walked), len(expected)))
+
 controls = {}
 for node in descendants(application):
     controls.setdefault(node.name, []).append(node)
@@ -72,4 +101,4 @@ while field_text(field) != "10" and time.monotonic() < deadline:
     time.sleep(0.1)
 if field_text(field) != "10":
     fail("after the LED's action %r row 3 shows %r, not '10'" % (names[0], field_text(field)))
-print("ok: 64 check boxes, 8 text fields, 3 push buttons; %r clicks" % names[0])
+print("ok: 64 check boxes, 8 text fields, 3 push buttons in reading order; %r clicks" % names[0])

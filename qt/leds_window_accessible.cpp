@@ -1,0 +1,67 @@
+#include "leds_window_accessible.h"
+
+#include "leds_window.h"
+
+namespace {
+
+QAccessibleInterface* LedsWindowFactory(const QString&, QObject* object)
+{
+    // TLedsWindow has no meta-object of its own: known by its type.
+    if (auto* window = dynamic_cast<TLedsWindow*>(object))
+        return new TLedsWindowAccessible(window);
+    return nullptr;
+}
+
+// The widget this window made for one of the form's controls.
+struct TWidgetOf {
+    QWidget* operator()(TLedButtonControl* led) const { return static_cast<TLedButton*>(led); }
+    QWidget* operator()(TRowFieldControl* field) const { return static_cast<TRowField*>(field); }
+    QWidget* operator()(TPushButtonControl* button) const { return static_cast<TPushButton*>(button); }
+};
+
+} // namespace
+
+// The role Qt gives a top-level widget: only the order changes.
+TLedsWindowAccessible::TLedsWindowAccessible(TLedsWindow* window) : QAccessibleWidget(window, QAccessible::Client) {}
+
+void TLedsWindowAccessible::Install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(LedsWindowFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+QWidgetList TLedsWindowAccessible::Children() const
+{
+    const auto* window = static_cast<const TLedsWindow*>(widget());
+    QWidgetList children;
+    if (window->Leds)
+        for (const TLEDs::TReadingItem& item : window->Leds->ReadingOrder())
+            children << std::visit(TWidgetOf{}, item);
+    // As Qt's own interface counts them: child widgets that are no windows.
+    for (QObject* object : window->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && !children.contains(child))
+            children << child;
+    }
+    return children;
+}
+
+int TLedsWindowAccessible::childCount() const { return int(Children().size()); }
+
+QAccessibleInterface* TLedsWindowAccessible::child(int index) const
+{
+    const QWidgetList children = Children();
+    if (index < 0 || index >= children.size())
+        return nullptr;
+    return QAccessible::queryAccessibleInterface(children.at(index));
+}
+
+int TLedsWindowAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (!child)
+        return -1;
+    return int(Children().indexOf(qobject_cast<QWidget*>(child->object())));
+}
