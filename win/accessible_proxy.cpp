@@ -1,10 +1,9 @@
 #include "accessible_proxy.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace {
-
-constexpr wchar_t kToggleAction[] = L"Toggle";
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -15,6 +14,15 @@ HRESULT GiveString(const std::wstring& text, BSTR* out)
         return E_POINTER;
     *out = ::SysAllocStringLen(text.data(), UINT(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// A child window's own client object, as the caller's to release.
+HRESULT ChildObject(HWND child, IDispatch** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    return ::AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IDispatch, reinterpret_cast<void**>(object));
 }
 
 // The standard object of the window does the rest.
@@ -70,12 +78,12 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
-        if (!IsSelf(child) || !facts_.Checked)
+        if (!IsSelf(child) || !facts_.Role)
             return standard_->get_accRole(child, role);
         if (!role)
             return E_POINTER;
         role->vt = VT_I4;
-        role->lVal = ROLE_SYSTEM_CHECKBUTTON;
+        role->lVal = facts_.Role;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
@@ -88,34 +96,81 @@ public:
             state->lVal |= STATE_SYSTEM_CHECKED;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override
+    {
+        if (!IsSelf(child) || facts_.Description.empty())
+            return standard_->get_accDescription(child, text);
+        return GiveString(facts_.Description, text);
+    }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
     {
-        if (!IsSelf(child) || !facts_.Toggle)
+        if (!IsSelf(child) || facts_.DefaultAction.empty())
             return standard_->get_accDefaultAction(child, action);
-        return GiveString(kToggleAction, action);
+        return GiveString(facts_.DefaultAction, action);
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
     {
-        if (!IsSelf(child) || !facts_.Toggle)
+        if (!IsSelf(child) || !facts_.DoDefaultAction)
             return standard_->accDoDefaultAction(child);
-        facts_.Toggle();
+        facts_.DoDefaultAction();
+        return S_OK;
+    }
+    // Children 1 to N in reading order, each its window's own object; no
+    // IEnumVARIANT, so AccessibleChildren asks for them one by one.
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override
+    {
+        if (!facts_.Children)
+            return standard_->get_accChildCount(count);
+        if (!count)
+            return E_POINTER;
+        *count = LONG(facts_.Children().size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
+    {
+        if (!facts_.Children)
+            return standard_->get_accChild(child, object);
+        const std::vector<HWND> children = facts_.Children();
+        if (child.vt != VT_I4 || child.lVal < 1 || std::size_t(child.lVal) > children.size())
+            return E_INVALIDARG;
+        return ChildObject(children[std::size_t(child.lVal) - 1], object);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override
+    {
+        if (!facts_.Children)
+            return standard_->accNavigate(direction, start, end);
+        if (!end)
+            return E_POINTER;
+        const std::vector<HWND> children = facts_.Children();
+        const LONG count = LONG(children.size());
+        LONG to = 0; // the child reached, counting from 1
+        if (IsSelf(start) && direction == NAVDIR_FIRSTCHILD)
+            to = 1;
+        else if (IsSelf(start) && direction == NAVDIR_LASTCHILD)
+            to = count;
+        else if (start.vt == VT_I4 && start.lVal >= 1 && start.lVal <= count && direction == NAVDIR_NEXT)
+            to = start.lVal + 1;
+        else if (start.vt == VT_I4 && start.lVal >= 1 && start.lVal <= count && direction == NAVDIR_PREVIOUS)
+            to = start.lVal - 1;
+        else
+            return standard_->accNavigate(direction, start, end);
+        ::VariantInit(end);
+        if (to < 1 || to > count)
+            return S_FALSE; // no child there
+        IDispatch* object = nullptr;
+        const HRESULT got = ChildObject(children[std::size_t(to) - 1], &object);
+        if (FAILED(got))
+            return got;
+        end->vt = VT_DISPATCH;
+        end->pdispVal = object;
         return S_OK;
     }
 
     // IAccessible: the standard object's
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override { return standard_->get_accChildCount(count); }
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
-    {
-        return standard_->get_accChild(child, object);
-    }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
     {
         return standard_->get_accValue(child, value);
-    }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override
-    {
-        return standard_->get_accDescription(child, text);
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
     {
@@ -141,10 +196,6 @@ public:
     HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override
     {
         return standard_->accLocation(left, top, width, height, child);
-    }
-    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override
-    {
-        return standard_->accNavigate(direction, start, end);
     }
     HRESULT STDMETHODCALLTYPE accHitTest(LONG left, LONG top, VARIANT* child) override
     {

@@ -6,15 +6,24 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // What a control tells a screen reader beyond what Windows' standard
-// object for its window knows: its name and, for an LED, that it is a
-// check box that is lit or not and whose default action toggles it.
+// object for its window knows. Each fact left empty keeps the standard
+// object's answer.
 struct TAccessibleFacts {
     std::function<std::wstring()> Name;
-    // Empty for a control that keeps its standard role, state and action.
+    std::wstring Description;
+    LONG Role = 0;
+    // A check button's lit state; its standard state loses "checked" and
+    // "focusable".
     std::function<bool()> Checked;
-    std::function<void()> Toggle;
+    // The default action: its name and what it does.
+    std::wstring DefaultAction;
+    std::function<void()> DoDefaultAction;
+    // The child windows in the order a screen reader reads them; each is
+    // handed out as its own client object.
+    std::function<std::vector<HWND>()> Children;
 };
 
 // Answers WM_GETOBJECT for OBJID_CLIENT with the standard object of

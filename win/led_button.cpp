@@ -189,11 +189,13 @@ LRESULT TLedButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             const TLedButton* self = WindowObject<TLedButton>(window);
             return self ? self->name_ : std::wstring();
         };
+        facts.Role = ROLE_SYSTEM_CHECKBUTTON;
         facts.Checked = [window] {
             const TLedButton* self = WindowObject<TLedButton>(window);
             return self && self->down_;
         };
-        facts.Toggle = [window] { ::PostMessageW(window, kAccessibleClick, 0, 0); };
+        facts.DefaultAction = L"Toggle";
+        facts.DoDefaultAction = [window] { ::PostMessageW(window, kAccessibleClick, 0, 0); };
         return AnswerGetObject(window_, wParam, lParam, facts);
     }
     case kAccessibleClick:

@@ -1,6 +1,7 @@
 #include "leds_window.h"
 
 #include "form_font.h"
+#include "leds_window_accessible.h"
 #include "window_object.h"
 
 namespace {
@@ -201,6 +202,10 @@ LRESULT TLedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerLedsWindowGetObject(window_, wParam, lParam))
+            return answer;
+        return ::DefWindowProcW(window_, message, wParam, lParam);
     default:
         return ::DefWindowProcW(window_, message, wParam, lParam);
     }

@@ -118,6 +118,8 @@ LRESULT CALLBACK TRowField::Subclass(HWND window, UINT message, WPARAM wParam, L
             const TRowField* self = WindowObject<TRowField>(window);
             return self ? self->name_ : std::wstring();
         };
+        if (const TRowField* self = WindowObject<TRowField>(window))
+            facts.Description = self->description_;
         if (const LRESULT answer = AnswerGetObject(window, wParam, lParam, facts))
             return answer;
         break;

@@ -5,7 +5,14 @@
 //   led NAME lit|off ROLE     each LED (ROLE: checkbutton or the number)
 //   field NAME TEXT           each row field, its text from its window
 //   action NAME ACTION        an LED's default action's name
-// `window_probe toggle NAME` runs the named LED's default action instead.
+// `window_probe toggle NAME` runs the named control's default action instead.
+// `window_probe walk` walks the window's accessible children one by one,
+// as a screen reader reads the window, one line per child:
+//   child I | ROLE | NAME | DESCRIPTION | DEFAULT ACTION
+// `window_probe navigate` goes through them with accNavigate instead:
+//   first | NAME, last | NAME     the first and the last child
+//   next I | NAME                 the child after child I, or "none"
+//   previous 1 | NAME             the child before the first, or "none"
 
 #include "lean_windows.h"
 #include "wide_text.h"
@@ -19,6 +26,137 @@
 namespace {
 
 std::string Narrow(const wchar_t* text) { return text ? Utf8FromWide(text) : std::string(); }
+
+std::string RoleText(LONG role)
+{
+    switch (role) {
+    case ROLE_SYSTEM_CHECKBUTTON:
+        return "checkbutton";
+    case ROLE_SYSTEM_TEXT:
+        return "text";
+    case ROLE_SYSTEM_PUSHBUTTON:
+        return "pushbutton";
+    default:
+        return std::to_string(role);
+    }
+}
+
+// A string property of `object`'s `child`, empty when it has none.
+template <typename Getter>
+std::string StringOf(IAccessible* object, const VARIANT& child, Getter get)
+{
+    BSTR text = nullptr;
+    std::string result;
+    if ((object->*get)(child, &text) == S_OK)
+        result = Narrow(text);
+    ::SysFreeString(text);
+    return result;
+}
+
+IAccessible* WindowObject(HWND form)
+{
+    IAccessible* window = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(form, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&window))))
+        return nullptr;
+    return window;
+}
+
+VARIANT ChildId(LONG id)
+{
+    VARIANT child;
+    child.vt = VT_I4;
+    child.lVal = id;
+    return child;
+}
+
+// The name of where accNavigate from `start` in `direction` ends, or "none".
+std::string NavigatedTo(IAccessible* window, LONG direction, LONG start)
+{
+    VARIANT end;
+    ::VariantInit(&end);
+    if (window->accNavigate(direction, ChildId(start), &end) != S_OK)
+        return "none";
+    std::string name;
+    IAccessible* object = nullptr;
+    if (end.vt == VT_DISPATCH && end.pdispVal &&
+        SUCCEEDED(end.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&object)))) {
+        name = StringOf(object, ChildId(CHILDID_SELF), &IAccessible::get_accName);
+        object->Release();
+    } else if (end.vt == VT_I4) {
+        name = StringOf(window, end, &IAccessible::get_accName);
+    }
+    ::VariantClear(&end);
+    return name;
+}
+
+int Navigate(HWND form)
+{
+    IAccessible* window = WindowObject(form);
+    if (!window) {
+        std::printf("no accessible object for the window\n");
+        return 4;
+    }
+    std::printf("first | %s\n", NavigatedTo(window, NAVDIR_FIRSTCHILD, CHILDID_SELF).c_str());
+    // Bounded: a window of ours has fewer than a thousand children.
+    for (LONG id = 1; id < 1000; ++id) {
+        const std::string next = NavigatedTo(window, NAVDIR_NEXT, id);
+        std::printf("next %ld | %s\n", id, next.c_str());
+        if (next == "none")
+            break;
+    }
+    std::printf("last | %s\n", NavigatedTo(window, NAVDIR_LASTCHILD, CHILDID_SELF).c_str());
+    std::printf("previous 1 | %s\n", NavigatedTo(window, NAVDIR_PREVIOUS, 1).c_str());
+    window->Release();
+    std::fflush(stdout);
+    return 0;
+}
+
+// The window's accessible children as AccessibleChildren hands them out,
+// the way a screen reader walks them: a child is an object of its own, or
+// an element its parent answers for.
+int Walk(HWND form)
+{
+    IAccessible* window = WindowObject(form);
+    if (!window) {
+        std::printf("no accessible object for the window\n");
+        return 4;
+    }
+    LONG count = 0;
+    window->get_accChildCount(&count);
+    std::vector<VARIANT> children(std::size_t(count > 0 ? count : 0));
+    LONG obtained = 0;
+    if (count > 0 && FAILED(::AccessibleChildren(window, 0, count, children.data(), &obtained))) {
+        std::printf("AccessibleChildren failed\n");
+        return 5;
+    }
+    for (LONG i = 0; i < obtained; ++i) {
+        VARIANT& child = children[std::size_t(i)];
+        IAccessible* object = window;
+        VARIANT id = ChildId(CHILDID_SELF);
+        IAccessible* own = nullptr;
+        if (child.vt == VT_DISPATCH && child.pdispVal &&
+            SUCCEEDED(child.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&own))))
+            object = own;
+        else if (child.vt == VT_I4)
+            id.lVal = child.lVal;
+        VARIANT role;
+        ::VariantInit(&role);
+        std::string roleText = "?";
+        if (object->get_accRole(id, &role) == S_OK && role.vt == VT_I4)
+            roleText = RoleText(role.lVal);
+        std::printf("child %ld | %s | %s | %s | %s\n", i + 1, roleText.c_str(),
+                    StringOf(object, id, &IAccessible::get_accName).c_str(),
+                    StringOf(object, id, &IAccessible::get_accDescription).c_str(),
+                    StringOf(object, id, &IAccessible::get_accDefaultAction).c_str());
+        if (own)
+            own->Release();
+        ::VariantClear(&child);
+    }
+    window->Release();
+    std::fflush(stdout);
+    return 0;
+}
 
 struct Control {
     HWND Window;
@@ -67,6 +205,10 @@ int main(int argc, char** argv)
         std::printf("no window\n");
         return 1;
     }
+    if (argc == 2 && std::string(argv[1]) == "walk")
+        return Walk(form);
+    if (argc == 2 && std::string(argv[1]) == "navigate")
+        return Navigate(form);
     VARIANT self;
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;

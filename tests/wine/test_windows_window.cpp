@@ -460,10 +460,80 @@ TEST_CASE("hot-plug")
     }
 }
 
+// What a screen reader should be told of one of the window's children.
+struct Reading {
+    std::string Role, Name, Description, Action;
+};
+
+// The window's children as a sighted user reads the window: each row's
+// LEDs left to right, then its field, then the push buttons.
+std::vector<Reading> ReadingOrder()
+{
+    const std::string field = "The row's value in hexadecimal, bit 0 the leftmost LED";
+    std::vector<Reading> order;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c)
+            order.push_back({"checkbutton", LedName(c, r), "", "Toggle"});
+        order.push_back({"text", "Row " + std::to_string(r + 1) + " value", field, ""});
+    }
+    for (const char* caption : {"Clear All", "Set All", "Read"})
+        order.push_back({"pushbutton", caption, "", "Press"});
+    return order;
+}
+
+// `seen` holds `expected` line for line, and nothing more; the first line
+// out of place says it all.
+void CheckLines(const Seen& seen, const std::vector<std::string>& expected)
+{
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string line = i < seen.Lines.size() ? seen.Lines[i] : "(nothing)";
+        CHECK(line == expected[i]);
+        if (line != expected[i])
+            return;
+    }
+    CHECK(seen.Lines.size() == expected.size());
+}
+
+// The name in each of window_probe's "child I | ROLE | NAME | ..." lines.
+std::vector<std::string> WalkedNames(const Seen& walk)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : walk.Lines) {
+        const std::size_t role = line.find(" | ");
+        const std::size_t name = role == std::string::npos ? role : line.find(" | ", role + 3);
+        const std::size_t after = name == std::string::npos ? name : line.find(" | ", name + 3);
+        names.push_back(after == std::string::npos ? line : line.substr(name + 3, after - name - 3));
+    }
+    return names;
+}
+
 TEST_CASE("accessibility")
 {
     MatricesAndStranger w;
     REQUIRE(w.Start());
+    const std::vector<Reading> order = ReadingOrder();
+    // A screen reader walking the window's children (AccessibleChildren)
+    // reads them as they are seen.
+    const Seen walk = w.Probe({"walk"});
+    std::string firstTwenty;
+    const std::vector<std::string> names = WalkedNames(walk);
+    for (std::size_t i = 0; i < names.size() && i < 20; ++i)
+        firstTwenty += (i ? " / " : "") + names[i];
+    std::printf("first twenty: %s\n", firstTwenty.c_str());
+    std::fflush(stdout);
+    std::vector<std::string> expected;
+    for (const Reading& r : order)
+        expected.push_back("child " + std::to_string(expected.size() + 1) + " | " + r.Role + " | " + r.Name + " | " +
+                           r.Description + " | " + r.Action);
+    CheckLines(walk, expected);
+    // ... and so does one that goes from child to child (accNavigate).
+    expected = {"first | " + order.front().Name};
+    for (std::size_t i = 1; i <= order.size(); ++i)
+        expected.push_back("next " + std::to_string(i) + " | " + (i < order.size() ? order[i].Name : "none"));
+    expected.push_back("last | " + order.back().Name);
+    expected.push_back("previous 1 | none");
+    CheckLines(w.Probe({"navigate"}), expected);
+
     Seen seen = w.Probe();
     for (int r = 0; r < 8; ++r) {
         CHECK(seen.Has("field Row " + std::to_string(r + 1) + " value 00"));
@@ -478,6 +548,9 @@ TEST_CASE("accessibility")
     seen = w.Probe();
     CHECK(seen.Has("led " + LedName(7, 7) + " lit checkbutton"));
     CHECK(seen.Has("field Row 8 value 80"));
+    // ... and a push button's is its click.
+    CHECK(w.Probe({"toggle", "Set All"}).Lines.empty());
+    w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_CASE("high DPI")
