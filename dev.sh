@@ -12,9 +12,9 @@ cd "$(dirname "$0")"
 
 RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev)
 # file and dpkg-dev: CPack's Debian generator and its shlibdeps; udev: udevadm for the rule's test.
-# at-spi2-core, python3-pyatspi and dbus: the LEDs as a screen reader reads them.
+# at-spi2-core, python3-pyatspi and dbus: the LEDs as a screen reader reads them. lintian judges the package.
 TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev
-    at-spi2-core python3-pyatspi dbus)
+    at-spi2-core python3-pyatspi dbus lintian)
 # The Windows side: cross-compiled with MinGW-w64, tested under Wine.
 # xdotool works the window under Wine, ImageMagick reads what it shows;
 # fonts-wine has "MS Sans Serif"; nsis, librsvg2-bin and icoutils make the
