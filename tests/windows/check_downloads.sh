@@ -3,7 +3,7 @@
 # installer, silently, puts both programs, the Start-menu entry and the
 # uninstall entry in place; the installed ledsctl.exe runs; installing again
 # over it works; the uninstaller leaves nothing behind. The zip holds
-# exactly the two programs, the licence and the read-me.
+# exactly the two programs, the licence and the read-me for this version.
 #   check_downloads.sh SETUP.exe DOWNLOAD.zip VERSION WORK_DIR
 set -euo pipefail
 setup=$1
@@ -71,9 +71,17 @@ cp "$(install_dir)/uninstall.exe" "$work/uninstall-copy.exe"
 [ -z "$(shortcut)" ] || fail "the uninstaller left the Start-menu entry"
 if "$wine" reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left its entry"; fi
 
-# The zip: exactly these four.
+# The zip: exactly these four, the read-me titled with this version and
+# underlined to its length, no placeholder left in it.
 listed=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
 [ "$listed" = "LICENSE.txt README.txt leds.exe ledsctl.exe " ] || fail "the zip holds: $listed"
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip" README.txt)
+readme=$(tr -d '\r' <"$work/zip/README.txt")
+title=$(sed -n 1p <<<"$readme")
+[ "$title" = "LEDs $version for Windows" ] || fail "the read-me is titled '$title'"
+[ "$(sed -n 2p <<<"$readme")" = "$(sed 's/./=/g' <<<"$title")" ] || fail "the read-me's title is not underlined to its length"
+! grep -n '@[A-Za-z_]*@' <<<"$readme" || fail "the read-me has a placeholder left"
 
 [ "$failures" -eq 0 ] && echo "ok: installed, installed again, uninstalled; the zip holds $listed"
 exit $((failures > 0))
