@@ -57,10 +57,13 @@ for page in leds ledsctl; do
 done
 zcat "$root/usr/share/man/man1/ledsctl.1.gz" | grep -q 'PERMISSION DENIED' || fail "ledsctl.1 lacks its udev hint"
 
-# The changelog's latest entry is this version; the copyright file is
-# machine-readable and carries the licence.
+# The changelog's latest entry and the AppStream data's latest release are
+# this version; the copyright file is machine-readable and carries the
+# licence.
 latest=$(zcat "$root/usr/share/doc/leds/changelog.gz" | head -n1)
 [ "$latest" = "leds ($version) unstable; urgency=medium" ] || fail "changelog's latest entry: $latest"
+release=$(grep -m1 -o '<release version="[^"]*"' "$root/usr/share/metainfo/org.ledseditor.leds.metainfo.xml")
+[ "$release" = "<release version=\"$version\"" ] || fail "AppStream's latest release: $release"
 copyright=$root/usr/share/doc/leds/copyright
 head -n1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
     fail "copyright file is not machine-readable"
