@@ -39,10 +39,12 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 
 # Installed programs find their libraries where the system keeps them: an
-# RPATH or RUNPATH would only send the loader looking elsewhere first.
+# RPATH or RUNPATH would only send the loader looking elsewhere first. They
+# are bound at start, as Debian hardens its programs.
 for program in leds ledsctl; do
     dynamic=$(readelf -d "$root/usr/bin/$program") || fail "readelf cannot read $program"
     ! grep -E 'R(UN)?PATH' <<<"$dynamic" || fail "$program carries a library search path"
+    grep -q 'BIND_NOW' <<<"$dynamic" || fail "$program is not bound at start"
 done
 
 # The man pages render without warnings and name the package's version;
