@@ -8,10 +8,9 @@ namespace hid {
 THidDeviceController::THidDeviceController(std::unique_ptr<HidBackend> backend, EventLoop& loop)
     : backend_(std::move(backend))
 {
-    backend_->SetChangeHandler([this] { Rescan(); });
     loop.Post([this, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.expired())
-            Rescan();
+            Start();
     });
 }
 
@@ -29,6 +28,15 @@ int THidDeviceController::Enumerate()
             break;
     }
     return calls;
+}
+
+void THidDeviceController::Start()
+{
+    // Watching begins before the scan, so a device plugged in during it is
+    // not missed; a rescan that finds it listed already changes nothing.
+    started_ = true;
+    backend_->SetChangeHandler([this] { Rescan(); });
+    Rescan();
 }
 
 void THidDeviceController::Rescan()

@@ -14,10 +14,10 @@ namespace hid {
 using THidEnumerateEvent = std::function<bool(THidDevice& HidDev, int Idx)>;
 
 // Keeps the list of attached HID collections and offers them one by one.
-// The list is filled by a first scan posted to the event loop at
-// construction, so it runs on the loop's first turn, and rescanned only
-// from the event loop when the backend reports a change; it never changes
-// during Enumerate().
+// The list starts from a call posted to the event loop at construction:
+// on the loop's first turn it begins watching for changes and makes the
+// first scan. It is rescanned only from the event loop when the backend
+// reports a change; it never changes during Enumerate().
 class THidDeviceController {
 public:
     THidDeviceController(std::unique_ptr<HidBackend> backend, EventLoop& loop);
@@ -34,6 +34,8 @@ public:
     int Enumerate();
 
     int Count() const { return static_cast<int>(devices_.size()); }
+    // Whether the list has started: watching for changes, first scan made.
+    bool Started() const { return started_; }
     THidDevice& Device(int index) { return *devices_.at(static_cast<std::size_t>(index)); }
 
     // Keeps the entries still present in place, drops the gone ones and
@@ -42,8 +44,11 @@ public:
     void Rescan();
 
 private:
+    void Start();
+
     std::unique_ptr<HidBackend> backend_;
     std::vector<std::unique_ptr<THidDevice>> devices_;
+    bool started_ = false;
     // A posted scan that outlives the controller finds this gone and does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -29,7 +29,8 @@ QFont FormFont()
 
 TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      deviceLoop_(loop)
 {
     TLedButtonAccessible::Install();
     TLedsWindowAccessible::Install();
@@ -62,7 +63,7 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
 
     Leds = std::make_unique<TLEDs>(TLEDs::TDescription{SpeedButton1, Edit1, ClearAll, SetAll, Read},
                                    static_cast<TLedsControlFactory&>(*this),
-                                   std::move(backend), loop);
+                                   std::move(backend), deviceLoop_);
 
     // The focus given at start-up selects the text, as entering by Tab does.
     Edit1->setFocus();
@@ -87,6 +88,14 @@ void TLedsWindow::showEvent(QShowEvent* event)
     CentreOnPrimaryScreen();
     // The frame is known only once the window is mapped: centre again then.
     QTimer::singleShot(0, this, &TLedsWindow::CentreOnPrimaryScreen);
+}
+
+void TLedsWindow::paintEvent(QPaintEvent*)
+{
+    // The window paints before its controls, which paint in the same pass,
+    // and the pass ends with the frame on screen: what is released now runs
+    // on the loop's next turn, after the first frame.
+    deviceLoop_.Release();
 }
 
 void TLedsWindow::CentreOnPrimaryScreen()

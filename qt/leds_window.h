@@ -4,6 +4,7 @@
 #include "push_button.h"
 #include "row_field.h"
 
+#include "held_event_loop.h"
 #include "leds.h"
 
 #include <QWidget>
@@ -13,7 +14,13 @@
 // The LEDs form shown with Qt Widgets: the window, its concrete controls,
 // and the form TLEDs that works on them. The concrete controls stand here
 // in the form's own arrangement, for whoever needs the widgets themselves.
+// The device list starts on the loop's turn after the first frame, so the
+// window shows before any device is looked at.
 class TLedsWindow : public QWidget, private TLedsControlFactory {
+    // What the form posts waits here for the first frame. Made before the
+    // form and gone after it.
+    hid::HeldEventLoop deviceLoop_;
+
 public:
     TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent = nullptr);
 
@@ -31,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TLedButtonControl* NewLedButton() override;

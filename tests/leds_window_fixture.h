@@ -3,6 +3,7 @@
 // The real window over an in-memory backend, shown on the offscreen
 // platform, with helpers that drive it through real input events.
 
+#include "device_list_started.h"
 #include "field_texts.h"
 #include "leds_window.h"
 #include "qt_event_loop.h"
@@ -39,10 +40,10 @@ public:
             Devices.push_back(Backend->Plug(d.Vendor, d.Product, d.Declared));
         Form.show();
         Form.activateWindow();
-        QCoreApplication::processEvents(); // the first scan
+        Started = DeviceListStarted(Form); // the first scan
     }
 
-    bool Ready() { return QTest::qWaitForWindowExposed(&Form); }
+    bool Ready() { return Started && QTest::qWaitForWindowExposed(&Form); }
 
     QPoint LedPosition(int c, int r) const { return Form.Led(c, r)->geometry().center(); }
 
@@ -72,6 +73,7 @@ public:
     hid::MemoryHidBackend* Backend = new hid::MemoryHidBackend(Loop);
     std::vector<std::string> Devices;
     TLedsWindow Form{std::unique_ptr<hid::HidBackend>(Backend), Loop};
+    bool Started = false;
 };
 
 inline Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length = 9)

@@ -4,6 +4,8 @@
 
 #include "fake_hidraw.h"
 
+#include "device_list_started.h"
+
 #include "field_texts.h"
 #include "hid_device_controller.h"
 #include "leds_window.h"
@@ -58,8 +60,9 @@ struct Window {
     Window()
     {
         Form.show();
-        QCoreApplication::processEvents(); // the first scan
+        Started = DeviceListStarted(Form); // the first scan
     }
+    bool Started = false;
     void ClickLed(int c, int r)
     {
         QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, Form.Led(c, r)->geometry().center());
@@ -227,6 +230,7 @@ void HidrawBackendTest::clickWritesEachMatchingNodeTwice()
     auto keyboard = fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
     auto second = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     QVERIFY(fake.Written(first, 0).empty()); // start-up writes nothing
 
     w.ClickLed(6, 1);
@@ -242,6 +246,7 @@ void HidrawBackendTest::onlyTheMatchingCollectionOfANodeIsWritten()
     FakeHidraw fake;
     auto node = fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
     Window w;
+    QVERIFY(w.Started);
     w.ClickLed(0, 0);
     // Two writes from the collection with usage 0x80; the other would double them.
     QCOMPARE(fake.Written(node, 18), Repeated(RowReport(0, 0x01), 2));
@@ -254,6 +259,7 @@ void HidrawBackendTest::nodeGoneBeforeThePassIsSkipped()
     auto gone = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     auto stays = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     // The node disappears; the list does not know yet.
     QCOMPARE(::unlink(fake.RootPath(gone.DevNode).c_str()), 0);
     w.ClickLed(7, 7);
@@ -270,6 +276,7 @@ void HidrawBackendTest::nodeNowOfAnotherDeviceGetsNothing()
     // The number was reused: a mouse answers at the node now.
     fake.AnswerAs(reused, {3, 0x046D, 0xC077, "usb-0000:00:14.0-2/input0"});
     Window w;
+    QVERIFY(w.Started);
     w.ClickLed(1, 0);
     QCOMPARE(fake.Written(genuine, 18), Repeated(RowReport(0, 0x02), 2));
     QVERIFY(fake.Written(reused, 0).empty());
@@ -355,6 +362,7 @@ void HidrawBackendTest::forgedUeventsAreLeftOut()
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     QCOMPARE(w.Form.Leds->JvHidDeviceController1->Count(), 1);
     // A device node outside /dev, and a kernel name that is not hidraw<N>:
     // anyone who may send a uevent can forge both.
@@ -394,6 +402,7 @@ void HidrawBackendTest::failedWriteDoesNotStopTheOthers()
     auto next = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     fake.FailWrites(failing, EIO);
     Window w;
+    QVERIFY(w.Started);
     w.ClickLed(2, 3);
     QCOMPARE(fake.Written(next, 18), Repeated(RowReport(3, 0x04), 2));
     QVERIFY(fake.Written(failing, 0).empty());
@@ -406,6 +415,7 @@ void HidrawBackendTest::writesTheDeviceWouldRefuseAreNotMade()
     auto oneByte = fake.Plug(0x07C0, 0x0141, descriptors::kOneByteOutput);
     auto plain = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     w.ClickLed(0, 5);
     QCOMPARE(fake.Written(plain, 18).size(), std::size_t{18});
     QVERIFY(fake.Written(numbered, 0).empty());
@@ -419,6 +429,7 @@ void HidrawBackendTest::hotPlugAppendsAndRemovesInPlace()
     auto b = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
     auto c = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     hid::THidDeviceController& list = *w.Form.Leds->JvHidDeviceController1;
     QCOMPARE(list.Count(), 3);
 
@@ -472,6 +483,7 @@ void HidrawBackendTest::readLoadsTheGridFromTheNode()
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     // hidraw hands over a report without ID byte for a device without IDs.
     // An emulated node keeps what is fed before the program opens it, which
     // real hidraw does not: this shows the read path and its layout, not
@@ -493,6 +505,7 @@ void HidrawBackendTest::readOfANumberedCollectionSkipsForeignReports()
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
     Window w;
+    QVERIFY(w.Started);
     // Report ID 2 is not the collection's: skipped, and the wait goes on.
     fake.Feed(matrix, {0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     fake.Feed(matrix, {0x01, 0x81, 0, 0, 0, 0, 0, 0, 0x18});
@@ -509,6 +522,7 @@ void HidrawBackendTest::readOfASilentDeviceChangesNothing()
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     w.ClickLed(4, 4);
     fake.Written(matrix, 18);
     const TLedReport before = w.Form.Leds->OutReport;
@@ -525,6 +539,7 @@ void HidrawBackendTest::readKeepsItsBoundUnderAnEndlessFlood()
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
     Window w;
+    QVERIFY(w.Started);
     // Reports of ID 2, which is not the collection's, for as long as the
     // read runs: only a read that keeps its bound on every path returns,
     // and the test's own time-out fails one that does not.
@@ -555,6 +570,7 @@ void HidrawBackendTest::readThatClaimsTooMuchIsAFailedRead()
     FakeHidraw fake;
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
+    QVERIFY(w.Started);
     fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     fake.OverclaimReads(matrix, 40); // read() answers 8 + 40 bytes to a request for 8
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);

@@ -5,6 +5,7 @@
 
 #include "fake_hidraw.h"
 
+#include "device_list_started.h"
 #include "leds_window.h"
 #include "qt_event_loop.h"
 #include "process_stats.h"
@@ -128,7 +129,7 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     TQtEventLoop loop;
     TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     form.show();
-    QCoreApplication::processEvents(); // the first scan
+    QVERIFY(DeviceListStarted(form)); // the first scan
 
     char slave[256] = {};
     switch (fault) {

@@ -12,6 +12,7 @@ class LedsWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void startUpShowsAnEmptyGridAndTouchesNoDevice();
+    void deviceListStartsOnTheTurnAfterTheFirstFrame();
     void layoutFollowsTheGrid();
     void windowIsFixedWithoutMaximise();
     void focusStartsInRowZeroWithItsTextSelected();
@@ -63,6 +64,62 @@ void LedsWindowTest::startUpShowsAnEmptyGridAndTouchesNoDevice()
         QCOMPARE(w.Backend->CapabilityQueries(d), 0);
     }
     QVERIFY(w.Backend->Writes().empty());
+}
+
+namespace {
+
+// Notes whether the device list had started when a widget first painted.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget& widget, const hid::THidDeviceController& list) : list_(list)
+    {
+        widget.installEventFilter(this);
+    }
+    bool Painted = false;
+    bool ListStartedThen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !Painted) {
+            Painted = true;
+            ListStartedThen = list_.Started();
+        }
+        return false;
+    }
+
+private:
+    const hid::THidDeviceController& list_;
+};
+
+} // namespace
+
+void LedsWindowTest::deviceListStartsOnTheTurnAfterTheFirstFrame()
+{
+    TQtEventLoop loop;
+    auto* backend = new hid::MemoryHidBackend(loop);
+    const std::string matrix = backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9));
+    TLedsWindow form(std::unique_ptr<hid::HidBackend>(backend), loop);
+    const hid::THidDeviceController& list = *form.Leds->JvHidDeviceController1;
+    // Not shown, no frame: the loop turns, the list waits.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(!list.Started());
+    QCOMPARE(list.Count(), 0);
+
+    // The window and its last control paint before the list starts.
+    FirstPaintWatch window(form, list);
+    FirstPaintWatch lastLed(*form.Led(7, 7), list);
+    form.show();
+    QVERIFY(DeviceListStarted(form));
+    QVERIFY(window.Painted);
+    QVERIFY(lastLed.Painted);
+    QVERIFY(!window.ListStartedThen);
+    QVERIFY(!lastLed.ListStartedThen);
+    // Then the whole list is there, and still nothing was opened or sent.
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(backend->Opens(matrix), 0);
+    QVERIFY(backend->Writes().empty());
 }
 
 void LedsWindowTest::layoutFollowsTheGrid()

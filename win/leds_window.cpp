@@ -43,7 +43,7 @@ SIZE FrameSize(int dpi)
 
 } // namespace
 
-TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop)
+TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop) : deviceLoop_(loop)
 {
     RegisterClassOnce();
     // Created on the primary monitor, whose DPI it then has; centred there
@@ -87,7 +87,7 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
 
     Leds = std::make_unique<TLEDs>(
         TLEDs::TDescription{SpeedButton1, Edit1, ClearAll.get(), SetAll.get(), Read.get()},
-        static_cast<TLedsControlFactory&>(*this), std::move(backend), loop);
+        static_cast<TLedsControlFactory&>(*this), std::move(backend), deviceLoop_);
     SetFormFont();
 }
 
@@ -111,9 +111,12 @@ TLedsWindow::~TLedsWindow()
 void TLedsWindow::Show(int how)
 {
     ::ShowWindow(window_, how);
-    ::UpdateWindow(window_);
     // The focus given at start-up selects the text, as entering by Tab does.
     Edit1->FocusSelectingAll();
+    // The first frame, the controls' included, is painted now, so what is
+    // released runs on the loop's next turn, after it.
+    ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    deviceLoop_.Release();
 }
 
 TLedButtonControl* TLedsWindow::NewLedButton()

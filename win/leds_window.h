@@ -8,6 +8,7 @@
 #include "push_button.h"
 #include "row_field.h"
 
+#include "held_event_loop.h"
 #include "leds.h"
 
 #include <array>
@@ -15,8 +16,14 @@
 #include <vector>
 
 // The LEDs form shown with the Windows controls: the window, its concrete
-// controls, and the form TLEDs that works on them.
+// controls, and the form TLEDs that works on them. The device list starts
+// on the loop's turn after the first frame, so the window shows before any
+// device is looked at.
 class TLedsWindow : private TLedsControlFactory {
+    // What the form posts waits here for the first frame. Made before the
+    // form and gone after it.
+    hid::HeldEventLoop deviceLoop_;
+
 public:
     static constexpr wchar_t kClassName[] = L"LedsWindow";
 
@@ -26,6 +33,8 @@ public:
     TLedsWindow& operator=(const TLedsWindow&) = delete;
 
     HWND Handle() const { return window_; }
+    // Shows the window and paints it with its controls before it returns;
+    // then lets the device list start.
     void Show(int how);
     // Keys the window handles before the controls see them (Tab, Enter on
     // a push button); true when `message` was used.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "event_loop.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace hid {
+
+// Stands in for an event loop and holds what is posted to it until
+// Release(), then hands that to the loop beneath in order and posts straight
+// through from then on. Watches pass straight through. A window holds its
+// device list's start this way until its first frame is painted.
+class HeldEventLoop : public EventLoop {
+public:
+    explicit HeldEventLoop(EventLoop& loop) : loop_(loop) {}
+
+    void Post(std::function<void()> call) override
+    {
+        if (released_)
+            loop_.Post(std::move(call));
+        else
+            held_.push_back(std::move(call));
+    }
+
+    std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) override
+    {
+        return loop_.WatchReadable(fd, std::move(onReadable));
+    }
+
+    // The held calls run on the loop's next turn, never from in here.
+    void Release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        for (auto& call : held_)
+            loop_.Post(std::move(call));
+        held_.clear();
+    }
+
+    bool Released() const { return released_; }
+
+private:
+    EventLoop& loop_;
+    std::deque<std::function<void()>> held_;
+    bool released_ = false;
+};
+
+} // namespace hid

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "leds_window.h"
+
+#include <QTest>
+
+// The window's device list starts on the loop's turn after its first frame,
+// before a user could click: waits for that, at most 5 s.
+inline bool DeviceListStarted(TLedsWindow& form)
+{
+    return QTest::qWaitFor([&] { return form.Leds->JvHidDeviceController1->Started(); }, 5000);
+}
