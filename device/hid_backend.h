@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_match.h"
 #include "event_loop.h"
 #include "io_result.h"
 #include "report_descriptor.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,12 +64,25 @@ public:
     // shown that it is still the device the scan listed.
     virtual OpenResult Open(const HidCollectionInfo& info) = 0;
 
-    // `onChange` runs from the event loop whenever devices were added or removed.
+    // `onChange` runs from the event loop whenever devices were added or
+    // removed. Watching for changes begins here, not at construction.
     virtual void SetChangeHandler(std::function<void()> onChange) = 0;
 };
 
+// What a program asks of its backend beyond the list as it is now, so that
+// a command pays only for what it was asked to do.
+struct HidBackendOptions {
+    // Follow devices arriving and leaving (a udev monitor, device notices).
+    bool WatchChanges = true;
+    // Learn what a collection declares only where its vendor and product can
+    // match this; every collection's when empty. One left unread is listed
+    // once, declaring nothing, so it is seen but never matches.
+    std::optional<DeviceMatch> DescribeOnly;
+};
+
 // The backend of the platform the program was built for. It watches for
-// device changes through `loop`, which must outlive it.
-std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop);
+// device changes through `loop`, which must outlive it. Constructing it
+// loads, opens and reads nothing: that waits for the first scan or watch.
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop, const HidBackendOptions& options = {});
 
 } // namespace hid

@@ -30,8 +30,14 @@ int main(int argc, char* argv[])
         return ledsctl::kDone;
     }
 
+    // Only --wait follows device changes, and only list --all needs what a
+    // collection of another vendor or product declares.
+    hid::HidBackendOptions options;
+    options.WatchChanges = invocation.Wait.has_value();
+    if (!invocation.All)
+        options.DescribeOnly = hid::kLedMatrix;
     const auto loop = loops::CreatePlatformEventLoop();
-    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(*loop), *loop);
+    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(*loop, options), *loop);
     const int status = ledsctl::RunCommand(invocation, controller, *loop, stdout, stderr);
     std::fflush(stdout);
     return status;

@@ -9,24 +9,30 @@ constexpr UINT kRunPosted = WM_APP + 1;
 
 } // namespace
 
-MessageEventLoop::MessageEventLoop()
+MessageEventLoop::MessageEventLoop(Wake wake)
 {
+    if (wake == Wake::ByRunUntil)
+        return;
+    user32_ = windows_common::User32Calls::Get();
+    if (!user32_)
+        return;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &WindowProcedure;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
-    ::RegisterClassExW(&windowClass); // fails harmlessly when already registered
-    window_ = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                ::GetModuleHandleW(nullptr), nullptr);
-    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    user32_->RegisterClassExW(&windowClass); // fails harmlessly when already registered
+    window_ = user32_->CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       ::GetModuleHandleW(nullptr), nullptr);
+    if (window_)
+        user32_->SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 MessageEventLoop::~MessageEventLoop()
 {
     if (window_) {
-        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        ::DestroyWindow(window_);
+        user32_->SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        user32_->DestroyWindow(window_);
     }
 }
 
@@ -35,7 +41,7 @@ void MessageEventLoop::Post(std::function<void()> call)
     posted_.push_back(std::move(call));
     // One wake-up message stands for everything queued until it is handled.
     if (!wakeQueued_ && window_)
-        wakeQueued_ = ::PostMessageW(window_, kRunPosted, 0, 0) != 0;
+        wakeQueued_ = user32_->PostMessageW(window_, kRunPosted, 0, 0) != 0;
 }
 
 void MessageEventLoop::RunPosted()
@@ -52,30 +58,44 @@ void MessageEventLoop::RunPosted()
 bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!done()) {
+    for (;;) {
+        // Each turn runs what was posted before it, woken or not.
+        if (!posted_.empty())
+            RunPosted();
+        if (done())
+            return true;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        if (!user32_)
+            user32_ = windows_common::User32Calls::Get(); // the first wait loads it
+        if (!user32_)
+            return false;
+        const DWORD timeout = posted_.empty() ? static_cast<DWORD>(left.count()) : 0;
+        user32_->MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
         MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
+        while (user32_->PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            user32_->TranslateMessage(&message);
+            user32_->DispatchMessageW(&message);
         }
     }
-    return true;
 }
 
 LRESULT CALLBACK MessageEventLoop::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Messages reach this window only once it exists, so the calls are loaded.
+    const windows_common::User32Calls& user32 = *windows_common::User32Calls::Get();
     if (message == kRunPosted) {
-        if (auto* self = reinterpret_cast<MessageEventLoop*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+        if (auto* self = reinterpret_cast<MessageEventLoop*>(user32.GetWindowLongPtrW(window, GWLP_USERDATA)))
             self->RunPosted();
         return 0;
     }
-    return ::DefWindowProcW(window, message, wParam, lParam);
+    return user32.DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::unique_ptr<RunnableEventLoop> CreatePlatformEventLoop() { return std::make_unique<MessageEventLoop>(); }
+std::unique_ptr<RunnableEventLoop> CreatePlatformEventLoop()
+{
+    return std::make_unique<MessageEventLoop>(MessageEventLoop::Wake::ByRunUntil);
+}
 
 } // namespace loops

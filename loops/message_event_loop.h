@@ -7,15 +7,24 @@
 #include <functional>
 
 #include "lean_windows.h"
+#include "user32_calls.h"
 
 namespace loops {
 
-// The device layer's event loop over the thread's Windows message queue:
-// posted calls run when a message to a window of its own is dispatched,
-// which every message loop does, a dialog's or a menu's included.
+// The device layer's event loop over the thread's Windows message queue.
 class MessageEventLoop : public RunnableEventLoop {
 public:
-    MessageEventLoop();
+    enum class Wake {
+        // Posted calls run when a message to a window of the loop's own is
+        // dispatched, which every message loop does, a dialog's or a
+        // menu's included: for a program with windows.
+        ByMessage,
+        // Posted calls wait for RunUntil, which runs them at each turn: for
+        // a command, which then loads no user32 until it waits.
+        ByRunUntil,
+    };
+
+    explicit MessageEventLoop(Wake wake = Wake::ByMessage);
     ~MessageEventLoop() override;
     MessageEventLoop(const MessageEventLoop&) = delete;
     MessageEventLoop& operator=(const MessageEventLoop&) = delete;
@@ -30,6 +39,7 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunPosted();
 
+    const windows_common::User32Calls* user32_ = nullptr;
     HWND window_ = nullptr;
     std::deque<std::function<void()>> posted_;
     bool wakeQueued_ = false;

@@ -1,6 +1,10 @@
 // Preloaded ahead of umockdev's library: counts the opens, fstats, ioctls,
-// reads, writes and closes of hidraw nodes and the opens of sysfs files
-// that the program makes, and passes every call on unchanged.
+// reads, writes and closes of hidraw nodes, the opens of sysfs files and
+// the netlink sockets that the program makes, and passes every call on
+// unchanged. With LEDS_SYSCALL_COUNTS_TO set, a process that exits writes
+// its counts to that file, one "name value" a line.
+
+#include "syscall_counts.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -9,21 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
-
-struct LedsSyscallCounts {
-    int HidrawOpens;
-    int HidrawWrites;
-    int HidrawCloses;
-    int SysfsOpens;
-    int HidrawFstats;
-    int HidrawRawInfos; // HIDIOCGRAWINFO
-    int HidrawRawPhys;  // HIDIOCGRAWPHYS, of any length
-    int HidrawOtherIoctls;
-    int HidrawReads;
-};
+#include <string_view>
 
 namespace {
 
@@ -44,6 +41,8 @@ int Opened(const char* path, int fd)
     std::lock_guard lock(guard);
     if (std::strstr(path, "/sys/"))
         ++counts.SysfsOpens;
+    if (std::string_view(path).ends_with("/report_descriptor"))
+        ++counts.DescriptorOpens;
     if (std::strstr(path, "/dev/hidraw")) {
         ++counts.HidrawOpens;
         if (fd >= 0 && fd < kMaxFd)
@@ -61,6 +60,30 @@ void CountFstat(int fd)
         ++counts.HidrawFstats;
 }
 
+LedsSyscallCounts CountsNow()
+{
+    std::lock_guard lock(guard);
+    return counts;
+}
+
+// Written at exit, for a count of a whole process run as a child. The
+// file's own open and close are counted after the copy is taken.
+__attribute__((destructor)) void WriteCountsAtExit()
+{
+    const char* to = std::getenv("LEDS_SYSCALL_COUNTS_TO");
+    if (!to)
+        return;
+    const LedsSyscallCounts counted = CountsNow();
+    std::FILE* file = std::fopen(to, "w");
+    if (!file)
+        return;
+    std::fprintf(file, "HidrawOpens %d\nHidrawWrites %d\nHidrawReads %d\nSysfsOpens %d\nDescriptorOpens %d\n"
+                       "NetlinkSockets %d\n",
+                 counted.HidrawOpens, counted.HidrawWrites, counted.HidrawReads, counted.SysfsOpens,
+                 counted.DescriptorOpens, counted.NetlinkSockets);
+    std::fclose(file);
+}
+
 mode_t ModeArgument(int flags, va_list args)
 {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
@@ -70,11 +93,7 @@ mode_t ModeArgument(int flags, va_list args)
 
 extern "C" {
 
-LedsSyscallCounts leds_syscall_counts()
-{
-    std::lock_guard lock(guard);
-    return counts;
-}
+LedsSyscallCounts leds_syscall_counts() { return CountsNow(); }
 
 void leds_syscall_counts_reset()
 {
@@ -193,6 +212,16 @@ ssize_t write(int fd, const void* data, size_t size)
             ++counts.HidrawWrites;
     }
     return next(fd, data, size);
+}
+
+int socket(int domain, int type, int protocol)
+{
+    static auto next = Next<int (*)(int, int, int)>("socket");
+    if (domain == AF_NETLINK) {
+        std::lock_guard lock(guard);
+        ++counts.NetlinkSockets;
+    }
+    return next(domain, type, protocol);
 }
 
 int close(int fd)

@@ -5,8 +5,11 @@
 
 #include "fake_hidraw.h"
 
+#include "device_list_started.h"
+
 #include "leds_window.h"
 #include "qt_event_loop.h"
+#include "syscall_counts.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,18 +18,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-struct LedsSyscallCounts {
-    int HidrawOpens;
-    int HidrawWrites;
-    int HidrawCloses;
-    int SysfsOpens;
-    int HidrawFstats;
-    int HidrawRawInfos;
-    int HidrawRawPhys;
-    int HidrawOtherIoctls;
-    int HidrawReads;
-};
 
 using CountsFunction = LedsSyscallCounts (*)();
 using ResetFunction = void (*)();
@@ -62,7 +53,7 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     TQtEventLoop loop;
     TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     form.show();
-    QCoreApplication::processEvents();
+    QVERIFY(DeviceListStarted(form));
     QCOMPARE(form.Leds->JvHidDeviceController1->Count(), matrices + 1);
     // Start-up reads the descriptors from sysfs and opens no device.
     QCOMPARE(Counts().HidrawOpens, 0);

@@ -7,20 +7,33 @@
 
 namespace hid::linux_hidraw {
 
-HidrawBackend::HidrawBackend(EventLoop& loop) : udev_(udev_new())
+HidrawBackend::HidrawBackend(EventLoop& loop, const HidBackendOptions& options) : loop_(loop), options_(options) {}
+
+udev* HidrawBackend::Udev()
 {
     if (!udev_)
+        udev_.reset(udev_new());
+    return udev_.get();
+}
+
+void HidrawBackend::SetChangeHandler(std::function<void()> onChange)
+{
+    onChange_ = std::move(onChange);
+    if (options_.WatchChanges && !monitor_)
+        StartMonitor();
+}
+
+void HidrawBackend::StartMonitor()
+{
+    if (!Udev())
         return;
-    // The monitor receives before the first scan runs, so a device plugged in
-    // during that scan is not missed; a rescan that finds it listed already
-    // changes nothing.
     monitor_.reset(udev_monitor_new_from_netlink(udev_.get(), "udev"));
     if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_.get()) < 0) {
         monitor_.reset();
         return;
     }
-    monitorWatch_ = loop.WatchReadable(udev_monitor_get_fd(monitor_.get()), [this] { DrainMonitor(); });
+    monitorWatch_ = loop_.WatchReadable(udev_monitor_get_fd(monitor_.get()), [this] { DrainMonitor(); });
     if (!monitorWatch_)
         monitor_.reset(); // no hot-plug, a fixed list
 }
@@ -44,17 +57,20 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
 {
     std::vector<HidCollectionInfo> present;
     listed_.clear();
-    for (HidrawNode& node : ScanHidrawNodes(udev_.get())) {
-        ParsedDescriptor parsed = ParseReportDescriptor(node.Descriptor);
-        // An unusable descriptor still lists the node once, with zero caps,
-        // so it is seen but never matches.
+    const auto describe = [this](const HidIds& ids) {
+        return !options_.DescribeOnly || options_.DescribeOnly->MatchesIds(ids.VendorID, ids.ProductID);
+    };
+    for (HidrawNode& node : ScanHidrawNodes(Udev(), describe)) {
+        ParsedDescriptor parsed = node.Described ? ParseReportDescriptor(node.Descriptor) : ParsedDescriptor{};
+        // An unusable or unread descriptor still lists the node once, with
+        // zero caps, so it is seen but never matches.
         std::string unusable;
-        if (!node.DescriptorStatus.ok())
+        if (node.Described && !node.DescriptorStatus.ok())
             unusable = "report descriptor unreadable: " + std::string(std::strerror(node.DescriptorStatus.Errno));
-        else if (!parsed.ok())
+        else if (node.Described && !parsed.ok())
             unusable = "report descriptor malformed at byte " + std::to_string(parsed.Error->Offset) + ": " +
                        parsed.Error->Message;
-        if (!parsed.ok())
+        if (!node.Described || !parsed.ok())
             parsed.Collections.assign(1, TopLevelCollection{});
         for (std::size_t i = 0; i < parsed.Collections.size(); ++i) {
             HidCollectionInfo info;
@@ -88,9 +104,9 @@ OpenResult HidrawBackend::Open(const HidCollectionInfo& info)
 
 namespace hid {
 
-std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop)
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop, const HidBackendOptions& options)
 {
-    return std::make_unique<linux_hidraw::HidrawBackend>(loop);
+    return std::make_unique<linux_hidraw::HidrawBackend>(loop, options);
 }
 
 } // namespace hid

@@ -11,21 +11,26 @@ namespace hid::linux_hidraw {
 
 // The device list's view of Linux: hidraw nodes found through libudev, one
 // entry per top-level collection of each node's report descriptor, and a
-// udev monitor for hot-plug. Without libudev or a monitor it still runs,
-// with an empty or fixed list.
+// udev monitor for hot-plug, made when a change handler is set and the
+// options ask for one. Without libudev or a monitor it still runs, with an
+// empty or fixed list.
 class HidrawBackend : public HidBackend {
 public:
-    explicit HidrawBackend(EventLoop& loop);
+    HidrawBackend(EventLoop& loop, const HidBackendOptions& options);
     ~HidrawBackend() override;
 
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
     OpenResult Open(const HidCollectionInfo& info) override;
-    void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    void SetChangeHandler(std::function<void()> onChange) override;
 
 private:
+    udev* Udev(); // made on first use
+    void StartMonitor();
     void DrainMonitor();
 
+    EventLoop& loop_;
+    HidBackendOptions options_;
     UdevPtr udev_;
     UdevMonitorPtr monitor_;
     std::unique_ptr<EventLoop::Watch> monitorWatch_;

@@ -86,7 +86,7 @@ IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& conte
     return IoResult::Success(filled);
 }
 
-std::vector<HidrawNode> ScanHidrawNodes(udev* context)
+std::vector<HidrawNode> ScanHidrawNodes(udev* context, const std::function<bool(const HidIds&)>& describe)
 {
     std::vector<HidrawNode> nodes;
     if (!context)
@@ -119,7 +119,9 @@ std::vector<HidrawNode> ScanHidrawNodes(udev* context)
         node.Identity.Ids = *ids;
         if (const char* phys = udev_device_get_property_value(hid, "HID_PHYS"))
             node.Identity.Phys = phys;
-        node.DescriptorStatus = ReadSysfsFile(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
+        node.Described = !describe || describe(*ids);
+        if (node.Described)
+            node.DescriptorStatus = ReadSysfsFile(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
                                               node.Descriptor, kMaxReportDescriptorSize);
         nodes.push_back(std::move(node));
     }

@@ -3,6 +3,7 @@
 #include "../io_result.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,12 @@ struct HidIdentity {
 };
 
 // One hidraw node as sysfs describes it. Its descriptor is read from sysfs,
-// which opens no device node.
+// which opens no device node, and only where the scan was asked to.
 struct HidrawNode {
     std::string SysPath; // the hidraw node's own sysfs path: stable while attached
     std::string DevNode; // always "/dev/hidraw<N>"
     HidIdentity Identity;
+    bool Described = false; // whether the descriptor was read
     std::vector<std::uint8_t> Descriptor;
     IoResult DescriptorStatus; // why Descriptor is empty, if it is
 };
@@ -50,8 +52,10 @@ std::optional<std::string> HidrawDevNodeOf(std::string_view sysName);
 // attribute getter stops at the first zero byte.
 IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& contents, std::size_t limit);
 
-// Every hidraw node in the order libudev lists them. A node without a
-// readable HID_ID, or whose kernel name is not hidraw<N>, is left out.
-std::vector<HidrawNode> ScanHidrawNodes(udev* context);
+// Every hidraw node in the order libudev lists them, with its descriptor
+// read where `describe` holds for its ids (everywhere when it is empty). A
+// node without a readable HID_ID, or whose kernel name is not hidraw<N>, is
+// left out.
+std::vector<HidrawNode> ScanHidrawNodes(udev* context, const std::function<bool(const HidIds&)>& describe = {});
 
 } // namespace hid::linux_hidraw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../event_loop.h"
+#include "user32_calls.h"
 #include "windows_headers.h"
 
 #include <functional>
@@ -26,6 +27,7 @@ private:
 
     EventLoop& loop_;
     std::function<void()> onChange_;
+    const windows_common::User32Calls* user32_;
     HWND window_ = nullptr;
     HDEVNOTIFY registration_ = nullptr;
 };

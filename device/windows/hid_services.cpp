@@ -1,20 +1,13 @@
 #include "hid_services.h"
 
+#include "system_library.h"
+
 namespace hid::windows_hid {
 
 namespace {
 
-HMODULE LoadSystemLibrary(const wchar_t* name)
-{
-    return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
-template <typename Function> bool Resolve(HMODULE library, const char* name, Function& function)
-{
-    // The cast from FARPROC is the documented way to call what GetProcAddress finds.
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
-    return function != nullptr;
-}
+using windows_common::LoadSystemLibrary;
+using windows_common::Resolve;
 
 bool Load(HidServices& services)
 {

@@ -8,13 +8,26 @@
 
 namespace hid::windows_hid {
 
-WindowsHidBackend::WindowsHidBackend(EventLoop& loop) : services_(HidServices::Get())
+WindowsHidBackend::WindowsHidBackend(EventLoop& loop, const HidBackendOptions& options)
+    : loop_(loop), options_(options)
 {
-    if (!services_)
+}
+
+const HidServices* WindowsHidBackend::Services()
+{
+    if (!servicesAsked_) {
+        servicesAsked_ = true;
+        services_ = HidServices::Get();
+    }
+    return services_;
+}
+
+void WindowsHidBackend::SetChangeHandler(std::function<void()> onChange)
+{
+    onChange_ = std::move(onChange);
+    if (!options_.WatchChanges || notifications_ || !Services())
         return;
-    // Registered before the first scan, so a device that arrives during it
-    // is not missed; a rescan that finds it listed already changes nothing.
-    notifications_ = std::make_unique<DeviceNotifications>(services_->HidInterfaceClass, loop, [this] {
+    notifications_ = std::make_unique<DeviceNotifications>(services_->HidInterfaceClass, loop_, [this] {
         if (onChange_)
             onChange_();
     });
@@ -26,7 +39,7 @@ std::vector<HidCollectionInfo> WindowsHidBackend::Scan()
 {
     std::vector<HidCollectionInfo> present;
     paths_.clear();
-    if (!services_)
+    if (!Services())
         return present;
     for (HidInterface& found : ScanHidInterfaces(*services_)) {
         HidCollectionInfo info;
@@ -49,6 +62,8 @@ TopLevelCollection WindowsHidBackend::Capabilities(const HidCollectionInfo& info
     auto it = paths_.find(info.Identity);
     if (!services_ || it == paths_.end())
         return {};
+    if (options_.DescribeOnly && !options_.DescribeOnly->MatchesIds(info.VendorID, info.ProductID))
+        return {};
     return QueryCapabilities(*services_, it->second);
 }
 
@@ -64,9 +79,9 @@ OpenResult WindowsHidBackend::Open(const HidCollectionInfo& info)
 
 namespace hid {
 
-std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop)
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop, const HidBackendOptions& options)
 {
-    return std::make_unique<windows_hid::WindowsHidBackend>(loop);
+    return std::make_unique<windows_hid::WindowsHidBackend>(loop, options);
 }
 
 } // namespace hid

@@ -11,20 +11,26 @@ namespace hid::windows_hid {
 
 // The device list's view of Windows: the present HID interfaces from
 // SetupAPI, each one top-level collection, asked through the HID class
-// driver, and device notifications for hot-plug. Without hid.dll or
-// setupapi.dll it lists nothing.
+// driver, and device notifications for hot-plug once a change handler is
+// set and the options ask for them. Both DLLs are loaded on the first scan
+// or watch; without either it lists nothing.
 class WindowsHidBackend : public HidBackend {
 public:
-    explicit WindowsHidBackend(EventLoop& loop);
+    WindowsHidBackend(EventLoop& loop, const HidBackendOptions& options);
     ~WindowsHidBackend() override;
 
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
     OpenResult Open(const HidCollectionInfo& info) override;
-    void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    void SetChangeHandler(std::function<void()> onChange) override;
 
 private:
-    const HidServices* services_;
+    const HidServices* Services(); // loaded on first use
+
+    EventLoop& loop_;
+    HidBackendOptions options_;
+    bool servicesAsked_ = false;
+    const HidServices* services_ = nullptr;
     std::function<void()> onChange_;
     std::unique_ptr<DeviceNotifications> notifications_;
     // The wide path of each listed entry, by entry identity.
