@@ -25,11 +25,23 @@ QFont FormFont()
     return font;
 }
 
+// The form's font is the application's rather than the window's: a line
+// edit lays its text out in the application's font before it takes its
+// parent's. And it is set before the window is made: a widget made before
+// keeps the font it was made with for its children, so the first field
+// would lay its text out in both and start-up would match two fonts.
+QWidget* WithFormFont(QWidget* parent)
+{
+    QApplication::setFont(FormFont());
+    return parent;
+}
+
 } // namespace
 
 TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(WithFormFont(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint),
       deviceLoop_(loop)
 {
     TLedButtonAccessible::Install();
@@ -38,10 +50,6 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
     setFixedSize(kClientSize);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    // The application's font rather than the window's: a line edit lays its
-    // text out in the application's font before it takes its parent's, so
-    // a font of the window's own would be matched twice at start-up.
-    QApplication::setFont(FormFont());
 
     // The window's description, control by control, with its settings; the
     // form binds the handlers.
