@@ -272,3 +272,51 @@ TEST_CASE("errors")
         CHECK_FALSE(failure.ok());
     }
 }
+
+// A command's device list, made as ledsctl makes it without --wait: it lists
+// and writes with user32.dll never loaded, and only a wait loads it.
+TEST_CASE("command")
+{
+    REQUIRE(::GetModuleHandleW(L"user32.dll") == nullptr); // this test program imports none
+    HostLink host;
+    const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
+    const auto loop = loops::CreatePlatformEventLoop();
+    hid::HidBackendOptions options;
+    options.WatchChanges = false;
+    options.DescribeOnly = hid::kLedMatrix;
+    hid::THidDeviceController list(hid::CreatePlatformHidBackend(*loop, options), *loop);
+
+    // With no notices to follow, scanned again until Wine lists the device.
+    hid::THidDevice* matrix = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + kListWait;
+    while (!matrix && std::chrono::steady_clock::now() < deadline) {
+        list.Rescan();
+        for (int i = 0; i < list.Count() && !matrix; ++i)
+            if (hid::IsLedMatrix(list.Device(i)))
+                matrix = &list.Device(i);
+        if (!matrix)
+            ::Sleep(50);
+    }
+    REQUIRE(matrix != nullptr);
+    TLedReport report{};
+    report[1] = 0x18;
+    CHECK(hid::WriteLedReport(*matrix, report).ok());
+    matrix->CloseFile();
+    CHECK(host.Written(node, 9) == RowsReport({0x18}));
+    CHECK(::GetModuleHandleW(L"user32.dll") == nullptr);
+
+    // A wait pumps the thread's messages, through user32. The first check
+    // fails and posts a call, so the turn looks at the messages without
+    // blocking, and the next check ends the wait.
+    int checks = 0;
+    CHECK(loop->RunUntil(
+        [&] {
+            if (checks++ > 0)
+                return true;
+            loop->Post([] {});
+            return false;
+        },
+        kListWait));
+    CHECK(checks == 2);
+    CHECK(::GetModuleHandleW(L"user32.dll") != nullptr);
+}

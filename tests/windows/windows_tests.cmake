@@ -37,7 +37,7 @@ endforeach()
 
 # One Wine and one testbed per case: winebus takes no device added after a
 # removal, so no case may follow another's unplug.
-foreach(case listing transfers "send pass" hot-plug errors)
+foreach(case listing transfers "send pass" hot-plug errors command)
     string(REPLACE " " "_" name "windows_backend_${case}")
     add_test(NAME ${name}
         COMMAND ${UMOCKDEV_WRAPPER} ${LEDS_HOST_BUILD_DIR}/tests/wine-hid-host
