@@ -12,7 +12,10 @@
 //      a bare window (R1), one with a label (R2) and a plain Qt version of
 //      the same window (R3), offscreen and under Xvfb, with no device and
 //      with 8 emulated matrices;
-//   5. what one LED click costs in system calls (a test; its result is shown).
+//   5. what one LED click costs in system calls (a test; its result is shown);
+//   6. ledsctl set and list, the whole process, with 1, 8 and 32 matrices
+//      and 4 nodes that are not, against a floor program linked alike that
+//      makes only the calls each must make (bench/ledsctl_floor.cpp).
 // An emulated node serves every ioctl through umockdev's own thread, so a
 // floor with ioctls is mostly the emulator: the difference beside each
 // ratio is what the program adds in microseconds.
@@ -31,6 +34,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/hidraw.h>
@@ -198,9 +202,10 @@ void RescanFigures()
              eight.Reference > 0 ? (scale.Reference / 256) / (eight.Reference / 8) : 0, 0);
 }
 
-// Runs `path` with exactly `env`, stderr silenced; returns its exit status
-// (-1 if it could not run) and what it printed.
-int Spawn(const char* path, std::vector<std::string> env, std::string* printed)
+// Runs `path` with `arguments` and exactly `env`, stderr silenced; returns
+// its exit status (-1 if it could not run) and what it printed.
+int Spawn(const char* path, std::vector<std::string> env, std::string* printed,
+          std::vector<std::string> arguments = {})
 {
     std::vector<char*> envp;
     for (auto& e : env)
@@ -214,9 +219,12 @@ int Spawn(const char* path, std::vector<std::string> env, std::string* printed)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(path), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(path)};
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, path, &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, path, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     char buffer[256];
@@ -314,6 +322,46 @@ void ClickCostFigure()
                             : "test_click_syscalls FAILED: see ctest -R test_click_syscalls");
 }
 
+// ledsctl's whole run against the floor's, on `matrices` matrices and four
+// nodes that are not: a keyboard, another vendor's node with a matrix's
+// descriptor, a product past the range, and a keyboard of the same vendor.
+void CommandFigures(int matrices)
+{
+    FakeHidraw fake;
+    std::vector<FakeHidraw::Device> nodes;
+    for (int i = 0; i < matrices; ++i)
+        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
+    nodes.push_back(fake.Plug(0x046A, 0x0011, descriptors::kKeyboard));
+    nodes.push_back(fake.Plug(0x07C1, 0x0140, descriptors::kMatrix));
+    nodes.push_back(fake.Plug(0x07C0, 0x0160, descriptors::kMatrix));
+    nodes.push_back(fake.Plug(0x07C0, 0x0100, descriptors::kKeyboard));
+    const std::vector<std::string> env = {"HOME=/tmp", "LD_PRELOAD=libumockdev-preload.so.0",
+                                          "UMOCKDEV_DIR=" + fake.RootPath("")};
+    int failures = 0;
+    const auto run = [&](const char* program, std::vector<std::string> arguments) {
+        return [&, program, arguments] {
+            std::string printed;
+            if (Spawn(program, env, &printed, arguments) != 0)
+                ++failures;
+        };
+    };
+    // A pseudo-terminal holds a few kilobytes: take what was sent after each batch.
+    const auto drain = [&] {
+        for (const auto& node : nodes)
+            fake.Written(node, 0, std::chrono::milliseconds(0));
+    };
+    const std::string what = std::to_string(matrices) + (matrices == 1 ? " matrix" : " matrices") + " + 4 others";
+    const SideBySide set =
+        Compare(run(LEDSCTL, {"set", "0102040810204080"}), run(LEDSCTL_FLOOR, {"set"}), drain, 15, 4);
+    PrintRow("ledsctl set, " + what + ", against the floor", Micros(set.Ours), Micros(set.Reference), set.Ratio(),
+             1.05, Difference(set.Ours, set.Reference));
+    const SideBySide list = Compare(run(LEDSCTL, {"list"}), run(LEDSCTL_FLOOR, {"list"}), [] {}, 15, 4);
+    PrintRow("ledsctl list, " + what + ", against the floor", Micros(list.Ours), Micros(list.Reference),
+             list.Ratio(), 1.05, Difference(list.Ours, list.Reference));
+    if (failures > 0)
+        std::printf("  (%d runs failed: the figures are not valid)\n", failures);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -324,20 +372,35 @@ int main(int argc, char* argv[])
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it is measured
-    QApplication app(argc, argv);
+    // Named sections alone when any are named: send read rescan start-up click ledsctl.
+    const std::vector<std::string> named(argv + 1, argv + argc);
+    const auto wanted = [&](const char* section) {
+        return named.empty() || std::find(named.begin(), named.end(), section) != named.end();
+    };
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     PrintHeader();
-    for (int matrices : {1, 8, 32})
-        SendPassFigures(matrices);
-    ReadFigure();
-    RescanFigures();
-    for (int matrices : {0, 8})
-        StartUpFigures("offscreen", "", matrices);
-    const XvfbServer x;
-    if (x.Display().empty())
-        std::printf("(no Xvfb: the figures under X are left out)\n");
-    else
+    if (wanted("send"))
+        for (int matrices : {1, 8, 32})
+            SendPassFigures(matrices);
+    if (wanted("read"))
+        ReadFigure();
+    if (wanted("rescan"))
+        RescanFigures();
+    if (wanted("start-up")) {
         for (int matrices : {0, 8})
-            StartUpFigures("Xvfb", x.Display(), matrices);
-    ClickCostFigure();
+            StartUpFigures("offscreen", "", matrices);
+        const XvfbServer x;
+        if (x.Display().empty())
+            std::printf("(no Xvfb: the figures under X are left out)\n");
+        else
+            for (int matrices : {0, 8})
+                StartUpFigures("Xvfb", x.Display(), matrices);
+    }
+    if (wanted("click"))
+        ClickCostFigure();
+    if (wanted("ledsctl"))
+        for (int matrices : {1, 8, 32})
+            CommandFigures(matrices);
     return 0;
 }
