@@ -22,7 +22,7 @@ TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xdotool imagemagick fonts-wine
     nsis librsvg2-bin icoutils)
 RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
-BENCH_PACKAGES=(libhidapi-dev)
+BENCH_PACKAGES=(libhidapi-dev libxdamage-dev)
 
 usage() { echo "usage: $0 run|test|reliability|bench|screenshot-windows" >&2; exit 2; }
 [ $# -eq 1 ] || usage

@@ -13,6 +13,13 @@
 //      the same window (R3), offscreen and under Xvfb, with no device and
 //      with 8 emulated matrices;
 //   5. what one LED click costs in system calls (a test; its result is shown);
+//   7. under Wine (the Windows build's programs, when there is one): leds.exe
+//      to its first frame and its peak memory, with no device and with 2
+//      matrices, against a plain window with the same controls
+//      (bench/windows/plain_window.cpp), each frame seen from outside by an
+//      X client that follows the window's damage (first_frame_watch.h);
+//      and ledsctl.exe set with one matrix against a floor program of
+//      SetupAPI and HID calls (bench/windows/ledsctl_floor_windows.cpp);
 //   6. ledsctl set and list, the whole process, with 1, 8 and 32 matrices
 //      and 4 nodes that are not, against a floor program linked alike that
 //      makes only the calls each must make (bench/ledsctl_floor.cpp).
@@ -25,6 +32,7 @@
 #include "xvfb_server.h"
 
 #include "bench_table.h"
+#include "first_frame_watch.h"
 #include "device_match.h"
 #include "hid_device_controller.h"
 #include "led_matrix.h"
@@ -35,8 +43,10 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <spawn.h>
@@ -353,13 +363,187 @@ void CommandFigures(int matrices)
     const std::string what = std::to_string(matrices) + (matrices == 1 ? " matrix" : " matrices") + " + 4 others";
     const SideBySide set =
         Compare(run(LEDSCTL, {"set", "0102040810204080"}), run(LEDSCTL_FLOOR, {"set"}), drain, 15, 4);
-    PrintRow("ledsctl set, " + what + ", against the floor", Micros(set.Ours), Micros(set.Reference), set.Ratio(),
+    PrintRow("ledsctl set, " + what + ", against floor", Micros(set.Ours), Micros(set.Reference), set.Ratio(),
              1.05, Difference(set.Ours, set.Reference));
     const SideBySide list = Compare(run(LEDSCTL, {"list"}), run(LEDSCTL_FLOOR, {"list"}), [] {}, 15, 4);
-    PrintRow("ledsctl list, " + what + ", against the floor", Micros(list.Ours), Micros(list.Reference),
+    PrintRow("ledsctl list, " + what + ", against floor", Micros(list.Ours), Micros(list.Reference),
              list.Ratio(), 1.05, Difference(list.Ours, list.Reference));
     if (failures > 0)
         std::printf("  (%d runs failed: the figures are not valid)\n", failures);
+}
+
+// Starts `path` with `arguments` and exactly `env`, its output silenced,
+// and does not wait for it.
+pid_t StartChild(const std::string& path, std::vector<std::string> env, std::vector<std::string> arguments)
+{
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = path;
+    std::vector<char*> argv = {program.data()};
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+int WaitChild(pid_t child)
+{
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long PeakResidentKiBOf(pid_t pid)
+{
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kib = std::atol(line + 6);
+    std::fclose(status);
+    return kib;
+}
+
+const std::string kWindowsBuild = LEDS_WINDOWS_BUILD_DIR;
+const std::string kWine = "/usr/lib/wine/wine64";
+const std::string kWineserver = "/usr/lib/wine/wineserver";
+
+// One wineserver, kept running for a whole set of figures on one testbed,
+// so that each run pays for its own process and not for Wine's start-up.
+class WineSession {
+public:
+    WineSession(const std::string& testbed, const std::string& display)
+        : env_{"HOME=/tmp", "WINEPREFIX=" + kWindowsBuild + "/wineprefix", "WINEDEBUG=-all",
+               "WINEDLLOVERRIDES=mscoree,mshtml=", "DISPLAY=" + display, "LD_PRELOAD=libumockdev-preload.so.0",
+               "UMOCKDEV_DIR=" + testbed}
+    {
+        WaitChild(StartChild(kWineserver, env_, {"-k"}));
+        WaitChild(StartChild(kWineserver, env_, {"-p"}));
+        // Wine's own services start with the first program: not timed.
+        WaitChild(Start(kWindowsBuild + "/ledsctl/ledsctl.exe", {"list", "--all"}));
+    }
+    ~WineSession() { WaitChild(StartChild(kWineserver, env_, {"-k"})); }
+
+    pid_t Start(const std::string& exe, std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), exe);
+        return StartChild(kWine, env_, arguments);
+    }
+
+private:
+    std::vector<std::string> env_;
+};
+
+bool WineFiguresPossible()
+{
+    namespace fs = std::filesystem;
+    for (const char* program : {"/win/leds.exe", "/bench/windows/plain-window.exe", "/ledsctl/ledsctl.exe",
+                                "/bench/windows/ledsctl-floor.exe", "/wineprefix/.leds-ready"})
+        if (!fs::exists(kWindowsBuild + program)) {
+            std::printf("(no %s%s: the figures under Wine are left out; build the Windows side and run its tests "
+                        "once)\n",
+                        kWindowsBuild.c_str(), program);
+            return false;
+        }
+    return fs::exists(kWine) && fs::exists(kWineserver);
+}
+
+void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int matrices)
+{
+    FakeHidraw fake;
+    for (int i = 0; i < matrices; ++i)
+        fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix);
+    WineSession wine(fake.RootPath(""), display);
+    const std::string programs[] = {kWindowsBuild + "/win/leds.exe", kWindowsBuild + "/bench/windows/plain-window.exe"};
+    std::vector<double> ms[2], kib[2];
+    int missing = 0;
+    for (int round = 0; round < 9; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const int which = (round + k) % 2;
+            watch.Arm();
+            const auto launched = std::chrono::steady_clock::now();
+            const pid_t child = wine.Start(programs[which], {});
+            long peak = -1; // as of the settled picture
+            const auto frame = watch.Wait("LEDs", std::chrono::milliseconds(400), std::chrono::seconds(30),
+                                          [&] { peak = PeakResidentKiBOf(child); });
+            ::kill(child, SIGKILL);
+            WaitChild(child);
+            if (!frame) {
+                ++missing;
+                continue;
+            }
+            ms[which].push_back(std::chrono::duration<double, std::milli>(*frame - launched).count());
+            kib[which].push_back(double(peak));
+        }
+    const auto msText = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f ms", v);
+        return std::string(text);
+    };
+    const auto mibText = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
+        return std::string(text);
+    };
+    const std::string where = matrices ? std::to_string(matrices) + " matrices" : "no device";
+    const double ours = Median(ms[0]), plain = Median(ms[1]);
+    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(ours),
+             msText(plain), plain > 0 ? ours / plain : 0, 1.05);
+    const double memory = Median(kib[0]), plainMemory = Median(kib[1]);
+    PrintRow("  peak memory (VmHWM at that frame) against plain window", mibText(memory),
+             mibText(plainMemory), plainMemory > 0 ? memory / plainMemory : 0, 1.03);
+    if (missing > 0)
+        std::printf("  (%d runs showed no settled frame within 30 s: left out)\n", missing);
+}
+
+void WineCommandFigure(const std::string& display)
+{
+    FakeHidraw fake;
+    const auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    WineSession wine(fake.RootPath(""), display);
+    int failures = 0;
+    const auto run = [&](std::string exe, std::vector<std::string> arguments) {
+        return [&wine, &failures, exe, arguments] {
+            if (WaitChild(wine.Start(exe, arguments)) != 0)
+                ++failures;
+        };
+    };
+    const SideBySide set = Compare(run(kWindowsBuild + "/ledsctl/ledsctl.exe", {"set", "0102040810204080"}),
+                                   run(kWindowsBuild + "/bench/windows/ledsctl-floor.exe", {}),
+                                   [&] { fake.Written(matrix, 0, std::chrono::milliseconds(0)); }, 9, 2);
+    PrintRow("ledsctl.exe set (Wine), 1 matrix, against SetupAPI/HID floor", Micros(set.Ours),
+             Micros(set.Reference), set.Ratio(), 1.10, Difference(set.Ours, set.Reference));
+    if (failures > 0)
+        std::printf("  (%d runs failed: the figure is not valid)\n", failures);
+}
+
+void WineFigures()
+{
+    if (!WineFiguresPossible())
+        return;
+    const XvfbServer x;
+    FirstFrameWatch watch(x.Display());
+    if (x.Display().empty() || !watch.Ready()) {
+        std::printf("(no Xvfb with the damage extension: the figures under Wine are left out)\n");
+        return;
+    }
+    for (int matrices : {0, 2})
+        WineWindowFigures(x.Display(), watch, matrices);
+    WineCommandFigure(x.Display());
 }
 
 } // namespace
@@ -372,7 +556,7 @@ int main(int argc, char* argv[])
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it is measured
-    // Named sections alone when any are named: send read rescan start-up click ledsctl.
+    // Named sections alone when any are named: send read rescan start-up click ledsctl wine.
     const std::vector<std::string> named(argv + 1, argv + argc);
     const auto wanted = [&](const char* section) {
         return named.empty() || std::find(named.begin(), named.end(), section) != named.end();
@@ -402,5 +586,7 @@ int main(int argc, char* argv[])
     if (wanted("ledsctl"))
         for (int matrices : {1, 8, 32})
             CommandFigures(matrices);
+    if (wanted("wine"))
+        WineFigures();
     return 0;
 }
