@@ -15,6 +15,8 @@ constexpr int kPushButtonHeight = 25;
 // Fixed border, Close and Minimise; no Maximise, no sizing.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+// The timer that lets the device list start once the first frame is out.
+constexpr UINT_PTR kFirstFrameOut = 1;
 
 void RegisterClassOnce()
 {
@@ -113,10 +115,12 @@ void TLedsWindow::Show(int how)
     ::ShowWindow(window_, how);
     // The focus given at start-up selects the text, as entering by Tab does.
     Edit1->FocusSelectingAll();
-    // The first frame, the controls' included, is painted now, so what is
-    // released runs on the loop's next turn, after it.
+    // The first frame, the controls' included, is painted now. A timer's
+    // message comes only when the queue has run dry, by which time the
+    // frame has been handed to the screen: the device list starts then.
     ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    deviceLoop_.Release();
+    if (!::SetTimer(window_, kFirstFrameOut, USER_TIMER_MINIMUM, nullptr))
+        deviceLoop_.Release();
 }
 
 TLedButtonControl* TLedsWindow::NewLedButton()
@@ -202,6 +206,12 @@ LRESULT TLedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_TIMER:
+        if (wParam != kFirstFrameOut)
+            return ::DefWindowProcW(window_, message, wParam, lParam);
+        ::KillTimer(window_, kFirstFrameOut);
+        deviceLoop_.Release();
+        return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;

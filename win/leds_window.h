@@ -34,7 +34,7 @@ public:
 
     HWND Handle() const { return window_; }
     // Shows the window and paints it with its controls before it returns;
-    // then lets the device list start.
+    // the device list starts once the queue has next run dry.
     void Show(int how);
     // Keys the window handles before the controls see them (Tab, Enter on
     // a push button); true when `message` was used.
