@@ -40,6 +40,17 @@ public:
         held_.clear();
     }
 
+    // Runs the held calls here and now, in order, for a caller that needs
+    // them done before what it handles next; releases as Release() does.
+    void RunHeldNow()
+    {
+        released_ = true;
+        std::deque<std::function<void()>> now;
+        now.swap(held_);
+        for (auto& call : now)
+            call();
+    }
+
     bool Released() const { return released_; }
 
 private:

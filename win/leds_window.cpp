@@ -165,6 +165,14 @@ void TLedsWindow::ApplyDpi(int dpi)
 
 bool TLedsWindow::PreTranslate(MSG& message)
 {
+    // Input that comes before the first frame's timer finds the list started:
+    // the first click goes to every matrix.
+    const bool input = (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
+                       (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
+    if (input && !deviceLoop_.Released()) {
+        ::KillTimer(window_, kFirstFrameOut);
+        deviceLoop_.RunHeldNow();
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         // Enter clicks the focused push button; in a field it does nothing.
         HWND focus = ::GetFocus();

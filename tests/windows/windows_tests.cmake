@@ -65,6 +65,17 @@ foreach(run "list,set,read,usage errors" wait)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "test cases: 0 ")
 endforeach()
 
+# The window's start-up in its own process: the first frame before the device list.
+add_executable(test_windows_window_start windows/test_windows_window_start.cpp core/test_main.cpp)
+target_include_directories(test_windows_window_start PRIVATE ${DOCTEST_INCLUDE_DIR})
+target_link_libraries(test_windows_window_start PRIVATE leds_win memory_hid_backend)
+# Wine makes no window without an X server: one of the test's own.
+find_program(XVFB_RUN xvfb-run REQUIRED)
+add_test(NAME windows_window_start
+    COMMAND ${XVFB_RUN} -a ${PROJECT_SOURCE_DIR}/tests/wine/wine-run $<TARGET_FILE:test_windows_window_start>)
+leds_wine_test(windows_window_start)
+set_tests_properties(windows_window_start PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "test cases: 0 ")
+
 # The LEDs window seen from outside through oleacc, for the window's tests.
 add_executable(window_probe windows/window_probe.cpp)
 # uuid first: oleacc's import library has an IID_IAccessible of its own that is no IID.

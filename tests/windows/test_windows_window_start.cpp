@@ -1,0 +1,51 @@
+// The Windows window's start-up, in its own process under Wine: the window
+// and its controls paint before the device list starts, and the list starts
+// by itself once the first frame is out, with nothing opened or sent.
+
+#include "leds_window.h"
+#include "memory_hid_backend.h"
+#include "message_event_loop.h"
+
+#include <doctest/doctest.h>
+
+#include <chrono>
+#include <commctrl.h>
+#include <objbase.h>
+
+TEST_CASE("window start-up")
+{
+    // As leds.exe starts.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    loops::MessageEventLoop loop;
+    auto* backend = new hid::MemoryHidBackend(loop);
+    const std::string matrix = backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9));
+    TLedsWindow window(std::unique_ptr<hid::HidBackend>(backend), loop);
+    REQUIRE(window.Handle() != nullptr);
+    const hid::THidDeviceController& list = *window.Leds->JvHidDeviceController1;
+
+    // Not shown, no frame: the loop turns, the list waits.
+    // Each check posts a call, so no turn blocks.
+    int turns = 0;
+    CHECK(loop.RunUntil(
+        [&] {
+            loop.Post([] {});
+            return ++turns > 3;
+        },
+        std::chrono::seconds(5)));
+    CHECK_FALSE(list.Started());
+
+    // Show paints the window and its controls, with the list not started.
+    window.Show(SW_SHOWNORMAL);
+    RECT update{};
+    CHECK_FALSE(::GetUpdateRect(window.Handle(), &update, FALSE));
+    CHECK_FALSE(::GetUpdateRect(static_cast<TLedButton*>(window.Leds->Buttons[7][7])->Handle(), &update, FALSE));
+    CHECK_FALSE(list.Started());
+
+    // Then it starts by itself, lists the matrix and touches nothing.
+    CHECK(loop.RunUntil([&] { return list.Started(); }, std::chrono::seconds(5)));
+    CHECK(list.Count() == 1);
+    CHECK(backend->Opens(matrix) == 0);
+    CHECK(backend->Writes().empty());
+}
