@@ -451,12 +451,14 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
         return true;
     };
     list.Enumerate();
-    // Counted from the end of the first cycle: the emulation's own ioctl
-    // socket for the node number comes with its first plug and stays.
+    // Counted from the end of the first cycle, beside umockdev's own ends of
+    // its ioctl connections (under the testbed's ioctl/ folder), which its
+    // thread closes some time after we closed the node.
+    const QByteArray emulationSockets = QByteArray::fromStdString(fake.RootPath("/ioctl/"));
     int fdsAfterFirstCycle = -1;
     for (int cycle = 0; cycle < 100; ++cycle) {
         if (cycle == 1)
-            fdsAfterFirstCycle = OpenFdCount();
+            fdsAfterFirstCycle = OpenFdCountBesideSocketsUnder(emulationSockets);
         auto device = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
         QTRY_COMPARE(list.Count(), 2);
         list.Enumerate();
@@ -464,7 +466,7 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
         fake.Unplug(device);
         QTRY_COMPARE(list.Count(), 1);
     }
-    QCOMPARE(OpenFdCount(), fdsAfterFirstCycle);
+    QCOMPARE(OpenFdCountBesideSocketsUnder(emulationSockets), fdsAfterFirstCycle);
 }
 
 void HidrawBackendTest::readLoadsTheGridFromTheNode()
