@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMap>
+#include <QStringList>
 
 #include <unistd.h>
-#include <utility>
+#include <iterator>
 
 inline int OpenFdCount()
 {
@@ -40,28 +42,40 @@ inline QByteArray FdTarget(const QString& fd)
     return QByteArray(target, length > 0 ? int(length) : 0);
 }
 
-// Open descriptors but the ends of Unix sockets at a path under `folder`,
-// each told by what its /proc/self/fd link names ("socket:[INODE]").
-inline int OpenFdCountBesideSocketsUnder(const QByteArray& folder)
+// Open descriptors but the ends of Unix sockets at a path under `folder`:
+// each one's number with what its /proc/self/fd link names ("socket:[INODE]").
+inline QMap<int, QByteArray> OpenFdsBesideSocketsUnder(const QByteArray& folder)
 {
-    QList<std::pair<QString, QByteArray>> targets;
+    QMap<int, QByteArray> targets;
     for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
-        targets.append({fd, FdTarget(fd)});
+        targets.insert(fd.toInt(), FdTarget(fd));
     // Read after the links: a Unix socket listed then and missing now was closed.
     const QHash<QByteArray, QByteArray> paths = UnixSocketPaths();
-    int count = 0;
-    for (const auto& [fd, target] : targets) {
-        if (!target.startsWith("socket:[")) {
-            ++count;
-            continue;
+    for (auto it = targets.begin(); it != targets.end();) {
+        bool counted = true;
+        if (it.value().startsWith("socket:[")) {
+            const auto path = paths.constFind(it.value().mid(8).chopped(1));
+            if (path != paths.cend())
+                counted = !path->startsWith(folder);
+            else
+                counted = FdTarget(QString::number(it.key())) == it.value(); // still open: another kind
         }
-        const auto path = paths.constFind(target.mid(8).chopped(1));
-        if (path != paths.cend())
-            count += path->startsWith(folder) ? 0 : 1;
-        else
-            count += FdTarget(fd) == target ? 1 : 0; // still open: a socket of another kind
+        it = counted ? std::next(it) : targets.erase(it);
     }
-    return count;
+    return targets;
+}
+
+// The descriptors one snapshot has and the other has not, for a message.
+inline QString FdDifference(const QMap<int, QByteArray>& before, const QMap<int, QByteArray>& after)
+{
+    QStringList lines;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (after.value(it.key()) != it.value())
+            lines << QStringLiteral("closed %1 -> %2").arg(it.key()).arg(QString::fromUtf8(it.value()));
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            lines << QStringLiteral("opened %1 -> %2").arg(it.key()).arg(QString::fromUtf8(it.value()));
+    return lines.join(QStringLiteral("; "));
 }
 
 inline long ResidentBytes()

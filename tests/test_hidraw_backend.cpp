@@ -455,10 +455,10 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
     // its ioctl connections (under the testbed's ioctl/ folder), which its
     // thread closes some time after we closed the node.
     const QByteArray emulationSockets = QByteArray::fromStdString(fake.RootPath("/ioctl/"));
-    int fdsAfterFirstCycle = -1;
+    QMap<int, QByteArray> fdsAfterFirstCycle;
     for (int cycle = 0; cycle < 100; ++cycle) {
         if (cycle == 1)
-            fdsAfterFirstCycle = OpenFdCountBesideSocketsUnder(emulationSockets);
+            fdsAfterFirstCycle = OpenFdsBesideSocketsUnder(emulationSockets);
         auto device = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
         QTRY_COMPARE(list.Count(), 2);
         list.Enumerate();
@@ -466,7 +466,8 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
         fake.Unplug(device);
         QTRY_COMPARE(list.Count(), 1);
     }
-    QCOMPARE(OpenFdCountBesideSocketsUnder(emulationSockets), fdsAfterFirstCycle);
+    const QMap<int, QByteArray> fdsAtEnd = OpenFdsBesideSocketsUnder(emulationSockets);
+    QVERIFY2(fdsAtEnd.size() == fdsAfterFirstCycle.size(), qPrintable(FdDifference(fdsAfterFirstCycle, fdsAtEnd)));
 }
 
 void HidrawBackendTest::readLoadsTheGridFromTheNode()
