@@ -47,8 +47,11 @@ inline QByteArray FdTarget(const QString& fd)
 inline QMap<int, QByteArray> OpenFdsBesideSocketsUnder(const QByteArray& folder)
 {
     QMap<int, QByteArray> targets;
+    // A descriptor listed whose link cannot be read was closed in between
+    // (by another thread: the emulation's); it is not counted.
     for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
-        targets.insert(fd.toInt(), FdTarget(fd));
+        if (const QByteArray target = FdTarget(fd); !target.isEmpty())
+            targets.insert(fd.toInt(), target);
     // Read after the links: a Unix socket listed then and missing now was closed.
     const QHash<QByteArray, QByteArray> paths = UnixSocketPaths();
     for (auto it = targets.begin(); it != targets.end();) {
