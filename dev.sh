@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev)
+# qt6-qpa-plugins: Qt's X11 platform, which the window needs on a desktop.
+RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libudev-dev)
 # file and dpkg-dev: CPack's Debian generator and its shlibdeps; udev: udevadm for the rule's test.
 # at-spi2-core, python3-pyatspi and dbus: the LEDs as a screen reader reads them. lintian judges the package.
 TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev
@@ -48,19 +49,27 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=${JOBS:-$(nproc)} # JOBS caps the parallel build and test jobs
-cmake --preset default
+# The program alone needs none of the test packages.
+testing=ON
+[ "$1" != run ] || testing=OFF
+cmake --preset default -DBUILD_TESTING="$testing"
 cmake --build --preset default --parallel "$jobs"
 
 case "$1" in
     run)
-        exec build/app/leds
+        exec build/qt/leds
         ;;
     test)
+        # Every side runs, whatever an earlier one did; the command fails if any did.
+        failed=()
+        ctest --preset default --parallel "$jobs" || failed+=(Linux)
         # The Windows build's device tests run the Linux build's wine-hid-host.
-        cmake --preset windows
-        cmake --build --preset windows --parallel "$jobs"
-        ctest --preset default --parallel "$jobs"
-        exec ctest --preset windows
+        { cmake --preset windows && cmake --build --preset windows --parallel "$jobs" &&
+            ctest --preset windows; } || failed+=(Windows)
+        if [ ${#failed[@]} -gt 0 ]; then
+            echo "dev.sh test: the ${failed[*]} tests failed" >&2
+            exit 1
+        fi
         ;;
     reliability)
         cmake --preset sanitize

@@ -462,12 +462,14 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
         return true;
     };
     list.Enumerate();
-    // Counted from the end of the first cycle: the emulation's own ioctl
-    // socket for the node number comes with its first plug and stays.
-    int fdsAfterFirstCycle = -1;
+    // Counted from the end of the first cycle, beside umockdev's own ends of
+    // its ioctl connections (under the testbed's ioctl/ folder), which its
+    // thread closes some time after we closed the node.
+    const QByteArray emulationSockets = QByteArray::fromStdString(fake.RootPath("/ioctl/"));
+    QMap<int, QByteArray> fdsAfterFirstCycle;
     for (int cycle = 0; cycle < 100; ++cycle) {
         if (cycle == 1)
-            fdsAfterFirstCycle = OpenFdCount();
+            fdsAfterFirstCycle = OpenFdsBesideSocketsUnder(emulationSockets);
         auto device = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
         QTRY_COMPARE(list.Count(), 2);
         list.Enumerate();
@@ -475,7 +477,8 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
         fake.Unplug(device);
         QTRY_COMPARE(list.Count(), 1);
     }
-    QCOMPARE(OpenFdCount(), fdsAfterFirstCycle);
+    const QMap<int, QByteArray> fdsAtEnd = OpenFdsBesideSocketsUnder(emulationSockets);
+    QVERIFY2(fdsAtEnd.size() == fdsAfterFirstCycle.size(), qPrintable(FdDifference(fdsAfterFirstCycle, fdsAtEnd)));
 }
 
 void HidrawBackendTest::readLoadsTheGridFromTheNode()

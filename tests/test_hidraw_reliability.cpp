@@ -174,15 +174,18 @@ void HidrawReliabilityTest::hotPlugChurn()
     hid::THidDeviceController& list = *form.Leds->JvHidDeviceController1;
     QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
 
-    // Counted after a warm-up, which also gives the emulation its own
-    // ioctl socket for the churned node number.
-    int fdsAfterWarmUp = -1;
+    // Counted after a warm-up. umockdev serves each open of an emulated node
+    // over a Unix socket under the testbed's ioctl/ folder, and its thread
+    // closes its end of a connection some time after we closed the node: its
+    // ends come and go, ours are counted.
+    const QByteArray emulationSockets = QByteArray::fromStdString(fake.RootPath("/ioctl/"));
+    QMap<int, QByteArray> fdsAfterWarmUp;
     long residentAfterWarmUp = 0;
     constexpr int kCycles = 1000;
     constexpr int kWarmUp = 50;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         if (cycle == kWarmUp) {
-            fdsAfterWarmUp = OpenFdCount();
+            fdsAfterWarmUp = OpenFdsBesideSocketsUnder(emulationSockets);
             residentAfterWarmUp = ResidentBytes();
         }
         auto churned = fake.Plug(0x07C0, 0x0150, descriptors::kMatrix);
@@ -199,7 +202,8 @@ void HidrawReliabilityTest::hotPlugChurn()
     QCOMPARE(int(list.Device(0).ProductID()), 0x0140);
     QCOMPARE(int(list.Device(1).ProductID()), 0xC077);
     QCOMPARE(int(list.Device(2).ProductID()), 0x015F);
-    QCOMPARE(OpenFdCount(), fdsAfterWarmUp);
+    const QMap<int, QByteArray> fdsAtEnd = OpenFdsBesideSocketsUnder(emulationSockets);
+    QVERIFY2(fdsAtEnd.size() == fdsAfterWarmUp.size(), qPrintable(FdDifference(fdsAfterWarmUp, fdsAtEnd)));
     const long growth = ResidentBytes() - residentAfterWarmUp;
     // Each cycle's two clicks open the three matrices twice, then two twice.
     const long emulatorGrowth = EmulatorGrowthOfCheckedOpens(first.DevNode, (kCycles - kWarmUp) * 10);

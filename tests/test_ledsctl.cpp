@@ -8,6 +8,7 @@
 #include <doctest/doctest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -64,6 +65,30 @@ bool WaitsInPoll(pid_t pid)
     }
     return false;
 }
+
+// A copy of a program in a fresh folder that anyone may enter, removed
+// with the folder at the end.
+struct PublicCopy {
+    explicit PublicCopy(const std::filesystem::path& program)
+    {
+        namespace fs = std::filesystem;
+        std::string folder = (fs::temp_directory_path() / "ledsctl-XXXXXX").string();
+        REQUIRE(mkdtemp(folder.data()) != nullptr);
+        Folder = folder;
+        Program = (Folder / program.filename()).string();
+        fs::copy_file(program, Program);
+        fs::permissions(Folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(Program, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec, fs::perm_options::add);
+    }
+    ~PublicCopy() { std::filesystem::remove_all(Folder); }
+    PublicCopy(const PublicCopy&) = delete;
+    PublicCopy& operator=(const PublicCopy&) = delete;
+
+    std::filesystem::path Folder;
+    std::string Program;
+};
 
 } // namespace
 
@@ -268,8 +293,11 @@ TEST_CASE("permission denied is told apart from no device")
             fs::permissions(entry.path(), fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
     }
     constexpr uid_t kNobody = 65534;
+    // That user may not pass the folders above the build (under /root,
+    // mode 0700, say): it runs a copy of the command that it may reach.
+    const PublicCopy ledsctl(kLedsctl);
 
-    const ChildResult list = RunChild(kLedsctl, {"list"}, kNobody);
+    const ChildResult list = RunChild(ledsctl.Program, {"list"}, kNobody);
     CHECK(list.Status == 0);
     CHECK(list.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tpermission denied\n"
                       "/dev/hidraw1\t07c0:0141\tff00:0080\t9\t17\tpermission denied\n");
@@ -277,7 +305,7 @@ TEST_CASE("permission denied is told apart from no device")
 
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"fill"}, {"read"}}) {
         CAPTURE(arguments.front());
-        const ChildResult refused = RunChild(kLedsctl, arguments, kNobody);
+        const ChildResult refused = RunChild(ledsctl.Program, arguments, kNobody);
         CHECK(refused.Status == 3);
         CHECK(refused.Err.find("/dev/hidraw0: permission denied: install the package's udev rule") != std::string::npos);
     }
