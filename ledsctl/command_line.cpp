@@ -1,7 +1,7 @@
 #include "command_line.h"
 
-#include <cctype>
 #include <map>
+#include <set>
 
 namespace ledsctl {
 
@@ -55,10 +55,13 @@ const std::map<std::string_view, Verb> kVerbs = {
     {"list", Verb::List}, {"set", Verb::Set}, {"clear", Verb::Set}, {"fill", Verb::Set}, {"read", Verb::Read},
 };
 
+// ASCII hex digits only: no locale's digits, nor look-alikes of them.
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 bool AllHex(std::string_view text)
 {
     for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        if (!IsHexDigit(c))
             return false;
     return !text.empty();
 }
@@ -107,6 +110,9 @@ std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vecto
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string_view>& arguments)
 {
     Invocation invocation;
+    // A first word that is not an option must be a command, whatever follows it.
+    if (!arguments.empty() && !arguments[0].starts_with("-") && !kVerbs.contains(arguments[0]))
+        return UsageError{"unknown command \"" + std::string(arguments[0]) + "\""};
     for (std::string_view argument : arguments) {
         if (argument == "--help" || argument == "-h")
             return invocation; // Verb::Help
@@ -127,6 +133,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
     const std::string_view name = verb->first;
 
     std::vector<std::string_view> positional;
+    std::set<Option> given;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -154,6 +161,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
                 return UsageError{std::string(key) + " needs a value"};
             value = arguments[++i];
         }
+        if (!given.insert(option->second.Which).second)
+            return UsageError{std::string(key) + " given twice"};
         switch (option->second.Which) {
         case Option::All:
             if (invocation.Command != Verb::List)
@@ -165,6 +174,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
                 return UsageError{"--device is not for list"};
             if (value->empty())
                 return UsageError{"--device needs a path"};
+            if (value->ends_with('/'))
+                return UsageError{"--device \"" + std::string(*value) + "\" ends in /: a device node is no folder"};
             invocation.Device = std::string(*value);
             break;
         case Option::Timeout: {
