@@ -73,8 +73,9 @@ int NoDevice(const Invocation& invocation, hid::THidDeviceController& controller
         return kNoDevice;
     }
     std::string listed;
+    std::set<std::string> nodes; // a node of two matrix collections is named once
     for (hid::THidDevice* matrix : FindTargets(controller, std::nullopt, gone).Matrices)
-        if (listed.find(matrix->Info().Node) == std::string::npos)
+        if (nodes.insert(matrix->Info().Node).second)
             listed += (listed.empty() ? "" : ", ") + matrix->Info().Node;
     std::fprintf(err, "ledsctl: no LED matrix at %s (ledsctl list lists %s)\n", invocation.Device->c_str(),
                  listed.empty() ? "none" : listed.c_str());

@@ -52,22 +52,15 @@ std::optional<std::string> Resolved(const std::string& path)
         }
         pending.insert(pending.end(), parts.rbegin(), parts.rend());
     };
-    push(path);
-    std::vector<std::string> resolved;
-    if (!path.starts_with('/')) {
+    if (path.starts_with('/')) {
+        push(path);
+    } else {
         char cwd[PATH_MAX];
         if (!::getcwd(cwd, sizeof cwd))
             return std::nullopt;
-        std::vector<std::string> saved = std::move(pending);
-        pending.clear();
-        push(cwd + 1);
-        while (!pending.empty()) {
-            if (!pending.back().empty())
-                resolved.push_back(pending.back());
-            pending.pop_back();
-        }
-        pending = std::move(saved);
+        push(std::string(cwd) + "/" + path);
     }
+    std::vector<std::string> resolved;
     const auto joined = [&](const std::vector<std::string>& parts) {
         std::string text;
         for (const std::string& part : parts)
