@@ -4,26 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace ledsctl {
-
-void GuardStandardDescriptors()
-{
-#ifndef _WIN32
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // open() takes the lowest free descriptor: this one.
-        const int null = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-        if (null != fd && null >= 0)
-            ::close(null);
-    }
-#endif
-}
 
 bool CloseStandardOutput(const char* program)
 {

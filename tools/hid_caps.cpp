@@ -4,6 +4,7 @@
 
 #include "hid_backend.h"
 #include "report_descriptor.h"
+#include "standard_descriptors.h"
 #include "standard_streams.h"
 
 #include <cctype>

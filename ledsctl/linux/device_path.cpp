@@ -1,6 +1,5 @@
-#include "device_path.h"
+#include "../device_path.h"
 
-#ifndef _WIN32
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -8,30 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#endif
 
 namespace ledsctl {
-
-#ifdef _WIN32
-
-namespace {
-
-// The one prefix both spellings of a device path mean, letters in one case.
-std::string Normalised(std::string path)
-{
-    if (path.starts_with("\\\\.\\"))
-        path[2] = '?';
-    for (char& c : path)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return path;
-}
-
-} // namespace
-
-bool NamesNode(const std::string& given, const std::string& listed) { return Normalised(given) == Normalised(listed); }
-
-#else
 
 namespace {
 
@@ -113,7 +90,5 @@ bool NamesNode(const std::string& given, const std::string& listed)
     const std::optional<std::string> node = Resolved(listed);
     return node && Resolved(given) == node;
 }
-
-#endif
 
 } // namespace ledsctl
