@@ -11,6 +11,17 @@ namespace hid {
 
 bool IsLedMatrix(THidDevice& device) { return kLedMatrix.Match(device); }
 
+std::string ReportIdList(const std::vector<std::uint8_t>& ids)
+{
+    std::string listed;
+    for (std::uint8_t id : ids) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", id);
+        listed += (listed.empty() ? "" : ",") + std::string(hex);
+    }
+    return listed;
+}
+
 std::string WhyNoRows(THidDevice& device)
 {
     const std::vector<std::uint8_t>& ids = device.Declared().OutputReportIds;
@@ -18,13 +29,7 @@ std::string WhyNoRows(THidDevice& device)
         return "declares no output report";
     if (ids.size() == 1)
         return {};
-    std::string listed;
-    for (std::uint8_t id : ids) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02x", id);
-        listed += (listed.empty() ? "" : ",") + std::string(hex);
-    }
-    return "declares several output reports (" + listed + ") and none is known to take the rows";
+    return "declares several output reports (" + ReportIdList(ids) + ") and none is known to take the rows";
 }
 
 IoResult WriteLedReport(THidDevice& device, const TLedReport& report)

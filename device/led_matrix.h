@@ -4,6 +4,7 @@
 #include "led_report.h"
 
 #include <string>
+#include <vector>
 
 namespace hid {
 
@@ -12,6 +13,9 @@ namespace hid {
 // True for an LED matrix: vendor and product first, and only then the
 // capabilities, so that nothing of another vendor or product is opened.
 bool IsLedMatrix(THidDevice& device);
+
+// Report IDs as list and the messages show them: "01,02".
+std::string ReportIdList(const std::vector<std::uint8_t>& ids);
 
 // Why the matrix cannot take the rows ("declares no output report",
 // "declares several output reports (01,02) and none is known to take the

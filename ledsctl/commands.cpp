@@ -93,8 +93,6 @@ std::optional<int> RefuseNonMatrixDevice(const Invocation& invocation, const Tar
     return std::nullopt;
 }
 
-bool IsGone(const hid::IoResult& result) { return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO; }
-
 void ReportOpenFailure(const hid::THidDevice& device, const hid::IoResult& opened, std::FILE* err)
 {
     std::fprintf(err, "ledsctl: %s: %s", device.Info().Node.c_str(), AccessText(opened).c_str());
@@ -116,12 +114,7 @@ std::string ReportIdField(hid::THidDevice& entry)
     const hid::TopLevelCollection& declared = entry.Declared();
     if (!declared.UsesReportIds())
         return {};
-    std::string ids;
-    for (std::uint8_t id : declared.OutputReportIds) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02x", id);
-        ids += (ids.empty() ? "" : ",") + std::string(hex);
-    }
+    const std::string ids = hid::ReportIdList(declared.OutputReportIds);
     return "\t" + (ids.empty() ? std::string("-") : ids);
 }
 
@@ -246,8 +239,8 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
         std::fprintf(err, "ledsctl: %s: this matrix sends no reports\n", named.Matrices.front()->Info().Node.c_str());
         return kUsage;
     }
-    // The first matrix there that sends reports, as the window reads; no
-    // other is tried unless that one is found gone.
+    // The first matrix there that sends reports; no other is tried unless
+    // that one is found gone.
     const auto deadline = Deadline(invocation);
     GoneSet gone;
     hid::THidDevice* device = nullptr;
@@ -261,8 +254,12 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
         return device != nullptr;
     };
     for (;;) {
-        if (!WaitFor(deadline, loop, first))
-            return NoDevice(invocation, controller, gone, err);
+        if (!WaitFor(deadline, loop, first)) {
+            if (invocation.Device || FindTargets(controller, std::nullopt, gone).Matrices.empty())
+                return NoDevice(invocation, controller, gone, err);
+            std::fprintf(err, "ledsctl: no LED matrix found that sends reports\n");
+            return kNoDevice;
+        }
         const hid::IoResult opened = device->OpenFile();
         if (IsGone(opened)) {
             ReportGone(*device, gone, err);

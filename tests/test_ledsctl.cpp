@@ -360,6 +360,12 @@ TEST_CASE("each matrix gets its report ID and its whole output report, or a reas
     const ChildResult silent = RunChild(kLedsctl, {"read", "--device", "/dev/hidraw4"});
     CHECK(silent.Status == 2);
     CHECK(silent.Err == "ledsctl: /dev/hidraw4: this matrix sends no reports\n");
+    // Without --device, read passes over a matrix that sends nothing.
+    for (FakeHidraw::Device* device : {&numbered, &wide, &pair, &several})
+        fake.Unplug(*device);
+    const ChildResult none = RunChild(kLedsctl, {"read"});
+    CHECK(none.Status == 1);
+    CHECK(none.Err == "ledsctl: no LED matrix found that sends reports\n");
 }
 
 TEST_CASE("bad arguments are usage errors that name the fault, and reach no device")
