@@ -30,6 +30,8 @@ public:
 
     // Obtained from the backend on first use and kept for the entry's life.
     const HIDP_CAPS& Caps();
+    // What the collection declares: the caps and its report IDs of each type.
+    const TopLevelCollection& Declared();
 
     // Writes `report` as one output report. Refused without reaching the
     // device, as the class driver refuses it, when it is shorter than two
@@ -46,7 +48,6 @@ public:
     bool IsOpen() const { return connection_ != nullptr; }
 
 private:
-    const TopLevelCollection& Declared();
     IoResult EnsureOpen();
 
     HidBackend& backend_;

@@ -3,20 +3,53 @@
 #include "device_match.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace hid {
 
 bool IsLedMatrix(THidDevice& device) { return kLedMatrix.Match(device); }
 
+std::string ReportIdList(const std::vector<std::uint8_t>& ids)
+{
+    std::string listed;
+    for (std::uint8_t id : ids) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", id);
+        listed += (listed.empty() ? "" : ",") + std::string(hex);
+    }
+    return listed;
+}
+
+std::string WhyNoRows(THidDevice& device)
+{
+    const std::vector<std::uint8_t>& ids = device.Declared().OutputReportIds;
+    if (ids.empty() || device.Caps().OutputReportByteLength < 2)
+        return "declares no output report";
+    if (ids.size() == 1)
+        return {};
+    return "declares several output reports (" + ReportIdList(ids) + ") and none is known to take the rows";
+}
+
 IoResult WriteLedReport(THidDevice& device, const TLedReport& report)
 {
-    const std::size_t length = std::min<std::size_t>(device.Caps().OutputReportByteLength, report.size());
-    return device.WriteReport({report.data(), length});
+    if (!WhyNoRows(device).empty())
+        return IoResult::Failure(EINVAL, "write: the collection has no one output report for the rows");
+    // Windows takes whole reports only, and hidraw hands the device what it
+    // is given: the declared length either way.
+    std::vector<std::uint8_t> whole(device.Caps().OutputReportByteLength, 0);
+    std::copy_n(report.begin(), std::min(whole.size(), report.size()), whole.begin());
+    whole[led_report::kReportIdByte] = device.Declared().OutputReportIds.front();
+    return device.WriteReport(whole);
 }
+
+bool SendsReports(THidDevice& device) { return device.Caps().InputReportByteLength > 0; }
 
 IoResult ReadLedReport(THidDevice& device, TLedReport& report, std::chrono::milliseconds wait)
 {
+    if (!SendsReports(device))
+        return IoResult::Failure(EINVAL, "read: the collection declares no input report");
     std::vector<std::uint8_t> whole(device.Caps().InputReportByteLength);
     const IoResult read = device.ReadReport(whole, wait);
     if (!read.ok())

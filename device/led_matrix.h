@@ -3,6 +3,9 @@
 #include "hid_device.h"
 #include "led_report.h"
 
+#include <string>
+#include <vector>
+
 namespace hid {
 
 // The device's half of the send and read passes, for any front-end.
@@ -11,15 +14,31 @@ namespace hid {
 // capabilities, so that nothing of another vendor or product is opened.
 bool IsLedMatrix(THidDevice& device);
 
-// Sends the first OutputReportByteLength bytes of `report` as one output
-// report. A device that declares more than the 64 bytes there are gets
-// those 64, never bytes from beyond them.
+// Report IDs as list and the messages show them: "01,02".
+std::string ReportIdList(const std::vector<std::uint8_t>& ids);
+
+// Why the matrix cannot take the rows ("declares no output report",
+// "declares several output reports (01,02) and none is known to take the
+// rows"), or empty when it can: it declares one output report, numbered or
+// not, with room for the report ID byte and at least one row.
+std::string WhyNoRows(THidDevice& device);
+
+// Sends `report` as the collection's one output report, exactly
+// OutputReportByteLength bytes, with the collection's output report ID in
+// byte 0 (0 for one that does not number its reports) whatever `report`
+// holds there. Bytes past the 64 of `report` go out as zero. A matrix that
+// WhyNoRows() names is refused with EINVAL before anything is opened.
 IoResult WriteLedReport(THidDevice& device, const TLedReport& report);
+
+// True when the collection declares an input report: a matrix without one
+// never sends anything to read.
+bool SendsReports(THidDevice& device);
 
 // Reads the next input report into the start of `report`, at most 64 bytes
 // of it, waiting at most `wait`. The read itself asks for the device's whole
 // input report, as some platforms refuse a shorter buffer. Bytes is the
-// count stored.
+// count stored. A collection without an input report is refused with
+// EINVAL before anything is opened.
 IoResult ReadLedReport(THidDevice& device, TLedReport& report, std::chrono::milliseconds wait = kInputReportWait);
 
 } // namespace hid

@@ -5,8 +5,12 @@
 
 namespace ledsctl {
 
+bool IsGone(const hid::IoResult& result) { return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO; }
+
 std::string AccessText(const hid::IoResult& result)
 {
+    if (IsGone(result))
+        return "gone";
     switch (result.Errno) {
     case 0:
         return "ok";
@@ -15,10 +19,6 @@ std::string AccessText(const hid::IoResult& result)
         return "permission denied";
     case EBUSY:
         return "busy";
-    case ENODEV:
-    case ENOENT:
-    case ENXIO:
-        return "gone";
     case ETIMEDOUT:
         return "timed out";
     case EIO:

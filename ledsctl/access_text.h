@@ -13,6 +13,10 @@ std::string AccessText(const hid::IoResult& result);
 // True for the failures of an open that say the device is there but not ours to use.
 bool IsRefusal(const hid::IoResult& result);
 
+// True for the failures of an open or a transfer that say the device is
+// gone, which AccessText words "gone".
+bool IsGone(const hid::IoResult& result);
+
 // What to do about a refused open, on this platform.
 const char* RefusalHint(const hid::IoResult& result);
 

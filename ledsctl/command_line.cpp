@@ -1,7 +1,7 @@
 #include "command_line.h"
 
-#include <cctype>
 #include <map>
+#include <set>
 
 namespace ledsctl {
 
@@ -17,23 +17,30 @@ const char* const kUsageText =
     "\n"
     "  list          one line per matrix: node, VID:PID, usage page:usage, input and\n"
     "                output report lengths, and whether you can open it now (ok,\n"
-    "                permission denied, busy, gone); --all lists every HID collection\n"
+    "                permission denied, busy, gone); a collection that numbers its\n"
+    "                reports adds its output report IDs (05, or 01,02; none: -);\n"
+    "                --all lists every HID collection\n"
     "  set ROWS      lights the rows, top row first, bit 0 the leftmost LED: eight\n"
     "                values of one or two hex digits (01 02 04 08 10 20 40 80) or one\n"
     "                of sixteen (0102040810204080); sent to every matrix\n"
     "  clear, fill   set with all rows 00 or FF\n"
-    "  read          prints the rows of the next report the first matrix sends\n"
+    "  read          prints the rows of the next report the first matrix that sends\n"
+    "                reports sends\n"
     "\n"
-    "  --device PATH   only the matrix at PATH, as list prints it\n"
+    "  --device PATH   only the matrix at PATH: a node list prints, or a path to it\n"
     "  --timeout MS    how long read waits for a report (default 1000)\n"
     "  --wait SECONDS  wait that long for the matrix to be plugged in first\n"
+    "  each option at most once, anywhere after the command\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
-    "  1  no matrix found (for read: no report within the timeout)\n"
-    "  2  usage error\n"
-    "  3  a matrix is there but could not be opened (permission denied or busy)\n"
-    "  4  a write or read failed\n";
+    "  1  no matrix there: none found, or every one gone before it was served (for\n"
+    "     read: also no report within the timeout)\n"
+    "  2  usage error, or --device names a matrix that cannot do what is asked\n"
+    "  3  a matrix is there but could not be opened (permission denied, busy, or\n"
+    "     another fault of the open)\n"
+    "  4  a write or read failed, a matrix cannot take the rows, a matrix went while\n"
+    "     others were served, or standard output could not be written\n";
 
 namespace {
 
@@ -55,10 +62,13 @@ const std::map<std::string_view, Verb> kVerbs = {
     {"list", Verb::List}, {"set", Verb::Set}, {"clear", Verb::Set}, {"fill", Verb::Set}, {"read", Verb::Read},
 };
 
+// ASCII hex digits only: no locale's digits, nor look-alikes of them.
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 bool AllHex(std::string_view text)
 {
     for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        if (!IsHexDigit(c))
             return false;
     return !text.empty();
 }
@@ -107,6 +117,9 @@ std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vecto
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string_view>& arguments)
 {
     Invocation invocation;
+    // A first word that is not an option must be a command, whatever follows it.
+    if (!arguments.empty() && !arguments[0].starts_with("-") && !kVerbs.contains(arguments[0]))
+        return UsageError{"unknown command \"" + std::string(arguments[0]) + "\""};
     for (std::string_view argument : arguments) {
         if (argument == "--help" || argument == "-h")
             return invocation; // Verb::Help
@@ -127,6 +140,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
     const std::string_view name = verb->first;
 
     std::vector<std::string_view> positional;
+    std::set<Option> given;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -154,6 +168,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
                 return UsageError{std::string(key) + " needs a value"};
             value = arguments[++i];
         }
+        if (!given.insert(option->second.Which).second)
+            return UsageError{std::string(key) + " given twice"};
         switch (option->second.Which) {
         case Option::All:
             if (invocation.Command != Verb::List)
@@ -165,6 +181,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
                 return UsageError{"--device is not for list"};
             if (value->empty())
                 return UsageError{"--device needs a path"};
+            if (value->ends_with('/'))
+                return UsageError{"--device \"" + std::string(*value) + "\" ends in /: a device node is no folder"};
             invocation.Device = std::string(*value);
             break;
         case Option::Timeout: {

@@ -19,7 +19,7 @@ struct Invocation {
     Verb Command = Verb::Help;
     std::array<std::uint8_t, 8> Rows{}; // set, clear and fill: top row first, bit 0 the leftmost LED
     bool All = false;                   // list --all
-    std::optional<std::string> Device;  // --device: a node or path exactly as list prints it
+    std::optional<std::string> Device;  // --device: a path to a node list prints, as given
     std::optional<std::chrono::milliseconds> Timeout;
     std::optional<std::chrono::seconds> Wait;
 };

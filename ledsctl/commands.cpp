@@ -1,10 +1,13 @@
 #include "commands.h"
 
 #include "access_text.h"
+#include "device_path.h"
 #include "led_matrix.h"
 #include "row_value.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,44 +15,70 @@ namespace ledsctl {
 
 namespace {
 
-// The entries a command acts on: every matrix in list order, or the one
-// collection at the node --device names that is a matrix.
+using Clock = std::chrono::steady_clock;
+
+// The matrices found gone by an open or a transfer in this run, by identity:
+// listed still, perhaps, but not there.
+using GoneSet = std::set<std::string>;
+
+// The entries a command acts on: every matrix in list order, or the
+// collections that are matrices at the node --device names; none found gone.
 struct Targets {
     std::vector<hid::THidDevice*> Matrices;
     bool NamedNodeListed = false; // --device names a listed node, matrix or not
 };
 
-Targets FindTargets(hid::THidDeviceController& controller, const std::optional<std::string>& device)
+Targets FindTargets(hid::THidDeviceController& controller, const std::optional<std::string>& device,
+                    const GoneSet& gone = {})
 {
     Targets targets;
     for (int i = 0; i < controller.Count(); ++i) {
         hid::THidDevice& entry = controller.Device(i);
         if (device) {
-            if (entry.Info().Node != *device)
+            if (!NamesNode(*device, entry.Info().Node))
                 continue;
             targets.NamedNodeListed = true;
         }
-        if (hid::IsLedMatrix(entry))
+        if (hid::IsLedMatrix(entry) && !gone.contains(entry.Info().Identity))
             targets.Matrices.push_back(&entry);
     }
     return targets;
 }
 
-// Waits, following the backend's change notices, until `listed` holds or
-// --wait runs out; without --wait only the list as it is now counts.
-bool WaitFor(const Invocation& invocation, loops::RunnableEventLoop& loop, const std::function<bool()>& listed)
+// The end of --wait, or none: without it only the list as it is now counts.
+std::optional<Clock::time_point> Deadline(const Invocation& invocation)
 {
-    if (listed() || !invocation.Wait)
-        return listed();
-    return loop.RunUntil(listed, *invocation.Wait);
+    if (!invocation.Wait)
+        return std::nullopt;
+    return Clock::now() + *invocation.Wait;
 }
 
-int NoDevice(const Invocation& invocation, std::FILE* err)
+// Waits, following the backend's change notices, until `listed` holds or
+// the deadline passes.
+bool WaitFor(std::optional<Clock::time_point> deadline, loops::RunnableEventLoop& loop,
+             const std::function<bool()>& listed)
 {
-    if (invocation.Device)
-        std::fprintf(err, "ledsctl: no LED matrix at %s (ledsctl list shows the matrices)\n", invocation.Device->c_str());
-    else
+    if (listed())
+        return true;
+    if (!deadline || Clock::now() >= *deadline)
+        return false;
+    return loop.RunUntil(listed, std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
+}
+
+int NoDevice(const Invocation& invocation, hid::THidDeviceController& controller, const GoneSet& gone,
+             std::FILE* err)
+{
+    if (!invocation.Device) {
         std::fprintf(err, "ledsctl: no LED matrix found (ledsctl list --all shows every HID device)\n");
+        return kNoDevice;
+    }
+    std::string listed;
+    std::set<std::string> nodes; // a node of two matrix collections is named once
+    for (hid::THidDevice* matrix : FindTargets(controller, std::nullopt, gone).Matrices)
+        if (nodes.insert(matrix->Info().Node).second)
+            listed += (listed.empty() ? "" : ", ") + matrix->Info().Node;
+    std::fprintf(err, "ledsctl: no LED matrix at %s (ledsctl list lists %s)\n", invocation.Device->c_str(),
+                 listed.empty() ? "none" : listed.c_str());
     return kNoDevice;
 }
 
@@ -72,11 +101,28 @@ void ReportOpenFailure(const hid::THidDevice& device, const hid::IoResult& opene
     std::fprintf(err, "\n");
 }
 
+void ReportGone(hid::THidDevice& device, GoneSet& gone, std::FILE* err)
+{
+    std::fprintf(err, "ledsctl: %s: gone\n", device.Info().Node.c_str());
+    gone.insert(device.Info().Identity);
+}
+
+// The collection's output report IDs, for a collection that numbers its
+// reports: what tells two collections of one node apart.
+std::string ReportIdField(hid::THidDevice& entry)
+{
+    const hid::TopLevelCollection& declared = entry.Declared();
+    if (!declared.UsesReportIds())
+        return {};
+    const std::string ids = hid::ReportIdList(declared.OutputReportIds);
+    return "\t" + (ids.empty() ? std::string("-") : ids);
+}
+
 int List(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
          std::FILE* out, std::FILE* err)
 {
     const auto shown = [&](hid::THidDevice& entry) { return invocation.All || hid::IsLedMatrix(entry); };
-    const bool any = WaitFor(invocation, loop, [&] {
+    const bool any = WaitFor(Deadline(invocation), loop, [&] {
         for (int i = 0; i < controller.Count(); ++i)
             if (shown(controller.Device(i)))
                 return true;
@@ -97,13 +143,61 @@ int List(const Invocation& invocation, hid::THidDeviceController& controller, lo
         entry.CloseFile();
         if (IsRefusal(opened) && !refused)
             refused = opened;
-        std::fprintf(out, "%s\t%04x:%04x\t%04x:%04x\t%u\t%u\t%s\n", entry.Info().Node.c_str(), entry.VendorID(),
+        std::fprintf(out, "%s\t%04x:%04x\t%04x:%04x\t%u\t%u\t%s%s\n", entry.Info().Node.c_str(), entry.VendorID(),
                      entry.ProductID(), caps.UsagePage, caps.Usage, caps.InputReportByteLength,
-                     caps.OutputReportByteLength, AccessText(opened).c_str());
+                     caps.OutputReportByteLength, AccessText(opened).c_str(), ReportIdField(entry).c_str());
     }
     if (refused)
         std::fprintf(err, "ledsctl: some devices cannot be opened: %s\n", RefusalHint(*refused));
     return kDone;
+}
+
+// What one pass of set came to.
+struct SendOutcome {
+    int Served = 0;
+    bool Gone = false;      // a matrix found gone
+    bool Refused = false;   // a matrix that could not be opened
+    bool Failed = false;    // a write failed, or a matrix cannot take the rows
+    bool Untakable = false; // every matrix of the pass cannot take the rows
+};
+
+SendOutcome SendToEach(const std::vector<hid::THidDevice*>& matrices, const TLedReport& report, GoneSet& gone,
+                       std::FILE* err)
+{
+    SendOutcome outcome;
+    int untakable = 0;
+    for (hid::THidDevice* device : matrices) {
+        if (const std::string why = hid::WhyNoRows(*device); !why.empty()) {
+            std::fprintf(err, "ledsctl: %s: %s: nothing sent\n", device->Info().Node.c_str(), why.c_str());
+            outcome.Failed = true;
+            ++untakable;
+            continue;
+        }
+        const hid::IoResult opened = device->OpenFile();
+        if (IsGone(opened)) {
+            ReportGone(*device, gone, err);
+            outcome.Gone = true;
+            continue;
+        }
+        if (!opened.ok()) {
+            ReportOpenFailure(*device, opened, err);
+            outcome.Refused = true;
+            continue;
+        }
+        const hid::IoResult written = hid::WriteLedReport(*device, report);
+        device->CloseFile();
+        if (IsGone(written)) {
+            ReportGone(*device, gone, err);
+            outcome.Gone = true;
+        } else if (!written.ok()) {
+            std::fprintf(err, "ledsctl: %s: write failed: %s\n", device->Info().Node.c_str(), AccessText(written).c_str());
+            outcome.Failed = true;
+        } else {
+            ++outcome.Served;
+        }
+    }
+    outcome.Untakable = untakable > 0 && untakable == static_cast<int>(matrices.size());
+    return outcome;
 }
 
 int Set(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
@@ -111,64 +205,93 @@ int Set(const Invocation& invocation, hid::THidDeviceController& controller, loo
 {
     if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(controller, invocation.Device), err))
         return *refused;
-    if (!WaitFor(invocation, loop, [&] { return !FindTargets(controller, invocation.Device).Matrices.empty(); }))
-        return NoDevice(invocation, err);
     TLedReport report{};
-    report[led_report::kReportIdByte] = 0;
     for (int r = 0; r < led_report::kRows; ++r)
         report[led_report::RowByte(r)] = invocation.Rows[static_cast<std::size_t>(r)];
 
-    bool writeFailed = false;
-    bool openFailed = false;
-    for (hid::THidDevice* device : FindTargets(controller, invocation.Device).Matrices) {
-        const hid::IoResult opened = device->OpenFile();
-        if (!opened.ok()) {
-            ReportOpenFailure(*device, opened, err);
-            openFailed = true;
-            continue;
-        }
-        const hid::IoResult written = hid::WriteLedReport(*device, report);
-        device->CloseFile();
-        if (!written.ok()) {
-            std::fprintf(err, "ledsctl: %s: write failed: %s\n", device->Info().Node.c_str(), AccessText(written).c_str());
-            writeFailed = true;
-        }
+    const auto deadline = Deadline(invocation);
+    GoneSet gone;
+    // A matrix found gone counts as not there: while nothing was served,
+    // the command waits on for a matrix, as it would had it never been listed.
+    for (;;) {
+        if (!WaitFor(deadline, loop, [&] { return !FindTargets(controller, invocation.Device, gone).Matrices.empty(); }))
+            return NoDevice(invocation, controller, gone, err);
+        const SendOutcome sent = SendToEach(FindTargets(controller, invocation.Device, gone).Matrices, report, gone, err);
+        if (sent.Untakable && invocation.Device)
+            return kUsage;
+        if (sent.Failed || (sent.Gone && sent.Served > 0))
+            return kTransferFailed;
+        if (sent.Refused)
+            return kCannotOpen;
+        if (sent.Served > 0)
+            return kDone;
     }
-    return writeFailed ? kTransferFailed : openFailed ? kCannotOpen : kDone;
 }
 
 int Read(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
          std::FILE* out, std::FILE* err)
 {
-    if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(controller, invocation.Device), err))
+    const Targets named = FindTargets(controller, invocation.Device);
+    if (auto refused = RefuseNonMatrixDevice(invocation, named, err))
         return *refused;
-    if (!WaitFor(invocation, loop, [&] { return !FindTargets(controller, invocation.Device).Matrices.empty(); }))
-        return NoDevice(invocation, err);
-    // The first matrix only, as the window reads; no other is tried.
-    hid::THidDevice& device = *FindTargets(controller, invocation.Device).Matrices.front();
-    const hid::IoResult opened = device.OpenFile();
-    if (!opened.ok()) {
-        ReportOpenFailure(device, opened, err);
-        return kCannotOpen;
+    if (invocation.Device && !named.Matrices.empty() &&
+        std::none_of(named.Matrices.begin(), named.Matrices.end(), [](hid::THidDevice* m) { return hid::SendsReports(*m); })) {
+        std::fprintf(err, "ledsctl: %s: this matrix sends no reports\n", named.Matrices.front()->Info().Node.c_str());
+        return kUsage;
     }
-    TLedReport report{}; // rows a short report leaves out read as 00
-    const auto timeout = invocation.Timeout.value_or(hid::kInputReportWait);
-    const hid::IoResult read = hid::ReadLedReport(device, report, timeout);
-    device.CloseFile();
-    if (read.Errno == ETIMEDOUT) {
-        std::fprintf(err, "ledsctl: %s sent no report within %lld ms\n", device.Info().Node.c_str(),
-                     static_cast<long long>(timeout.count()));
-        return kNoDevice;
+    // The first matrix there that sends reports; no other is tried unless
+    // that one is found gone.
+    const auto deadline = Deadline(invocation);
+    GoneSet gone;
+    hid::THidDevice* device = nullptr;
+    const auto first = [&] {
+        device = nullptr;
+        for (hid::THidDevice* matrix : FindTargets(controller, invocation.Device, gone).Matrices)
+            if (hid::SendsReports(*matrix)) {
+                device = matrix;
+                break;
+            }
+        return device != nullptr;
+    };
+    for (;;) {
+        if (!WaitFor(deadline, loop, first)) {
+            if (invocation.Device || FindTargets(controller, std::nullopt, gone).Matrices.empty())
+                return NoDevice(invocation, controller, gone, err);
+            std::fprintf(err, "ledsctl: no LED matrix found that sends reports\n");
+            return kNoDevice;
+        }
+        const hid::IoResult opened = device->OpenFile();
+        if (IsGone(opened)) {
+            ReportGone(*device, gone, err);
+            continue;
+        }
+        if (!opened.ok()) {
+            ReportOpenFailure(*device, opened, err);
+            return kCannotOpen;
+        }
+        TLedReport report{}; // rows a short report leaves out read as 00
+        const auto timeout = invocation.Timeout.value_or(hid::kInputReportWait);
+        const hid::IoResult read = hid::ReadLedReport(*device, report, timeout);
+        device->CloseFile();
+        if (read.Errno == ETIMEDOUT) {
+            std::fprintf(err, "ledsctl: %s sent no report within %lld ms\n", device->Info().Node.c_str(),
+                         static_cast<long long>(timeout.count()));
+            return kNoDevice;
+        }
+        if (IsGone(read)) {
+            ReportGone(*device, gone, err);
+            continue;
+        }
+        if (!read.ok()) {
+            std::fprintf(err, "ledsctl: %s: read failed: %s\n", device->Info().Node.c_str(), AccessText(read).c_str());
+            return kTransferFailed;
+        }
+        std::string rows;
+        for (int r = 0; r < led_report::kRows; ++r)
+            rows += (r ? " " : "") + RowText(report[led_report::RowByte(r)]);
+        std::fprintf(out, "%s\n", rows.c_str());
+        return kDone;
     }
-    if (!read.ok()) {
-        std::fprintf(err, "ledsctl: %s: read failed: %s\n", device.Info().Node.c_str(), AccessText(read).c_str());
-        return kTransferFailed;
-    }
-    std::string rows;
-    for (int r = 0; r < led_report::kRows; ++r)
-        rows += (r ? " " : "") + RowText(report[led_report::RowByte(r)]);
-    std::fprintf(out, "%s\n", rows.c_str());
-    return kDone;
 }
 
 } // namespace

@@ -191,6 +191,9 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
     cfmakeraw(&raw);
     tcsetattr(slave, TCSANOW, &raw);
     fcntl(device.Master, F_SETFL, fcntl(device.Master, F_GETFL) | O_NONBLOCK);
+    // A program the test starts must not hold our end: an unplug would not
+    // hang up the node it has open.
+    fcntl(device.Master, F_SETFD, FD_CLOEXEC);
     char slaveName[64] = {};
     ttyname_r(slave, slaveName, sizeof slaveName);
     close(slave);

@@ -418,7 +418,10 @@ void HidrawBackendTest::writesTheDeviceWouldRefuseAreNotMade()
     QVERIFY(w.Started);
     w.ClickLed(0, 5);
     QCOMPARE(fake.Written(plain, 18).size(), std::size_t{18});
-    QVERIFY(fake.Written(numbered, 0).empty());
+    // The numbered matrix gets its report ID in byte 0, not a report it would refuse.
+    Bytes withId = RowReport(5, 0x01);
+    withId[0] = 0x01;
+    QCOMPARE(fake.Written(numbered, 18), Repeated(withId, 2));
     QVERIFY(fake.Written(oneByte, 0).empty());
 }
 

@@ -98,7 +98,7 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice_data()
     QTest::newRow("write fails: EPIPE") << Fault::WriteEpipe << 0 << 0;
     QTest::newRow("gone between scan and pass") << Fault::GoneBetweenScanAndPass << 0 << 0;
     QTest::newRow("read never delivers") << Fault::ReadNeverDelivers << 0 << 18;
-    QTest::newRow("one-byte read") << Fault::OneByteRead << 1 << 0; // numbered: never written
+    QTest::newRow("one-byte read") << Fault::OneByteRead << 1 << 18; // numbered: its ID in byte 0
     QTest::newRow("report longer than the buffer") << Fault::ReportLongerThanBuffer << 64 << 18;
     QTest::newRow("no output report") << Fault::NoOutputReport << 0 << 0;
 }

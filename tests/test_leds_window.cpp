@@ -506,7 +506,7 @@ void LedsWindowTest::reportLengthFollowsEachDevice_data()
     QTest::newRow("9 bytes") << 9 << 9;
     QTest::newRow("17 bytes") << 17 << 17;
     QTest::newRow("no output report") << 0 << 0;
-    QTest::newRow("longer than the buffer") << 70 << 64;
+    QTest::newRow("longer than the buffer: zeros past it") << 70 << 70;
 }
 
 void LedsWindowTest::reportLengthFollowsEachDevice()

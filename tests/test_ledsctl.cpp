@@ -173,10 +173,40 @@ TEST_CASE("--device picks the one matrix, and refuses what is not one")
     CHECK(stranger.Err == "ledsctl: /dev/hidraw2 is not an LED matrix\n");
     const ChildResult absent = RunChild(kLedsctl, {"clear", "--device", "/dev/hidraw7"});
     CHECK(absent.Status == 1);
-    CHECK(absent.Err.find("no LED matrix at /dev/hidraw7") != std::string::npos);
-    // Paths that only resemble a listed node are not it.
-    CHECK(RunChild(kLedsctl, {"clear", "--device", "/dev/../dev/hidraw0"}).Status == 1);
+    CHECK(absent.Err == "ledsctl: no LED matrix at /dev/hidraw7 (ledsctl list lists /dev/hidraw0, /dev/hidraw1)\n");
     CHECK(devices.NothingWritten());
+}
+
+TEST_CASE("--device takes any path to a listed node, as a udev rule's symlink gives it")
+{
+    Devices devices;
+    // Links as a SYMLINK+= rule makes them: relative, beside the node.
+    REQUIRE(symlink("hidraw1", devices.Fake.RootPath("/dev/leds-long").c_str()) == 0);
+    REQUIRE(symlink("hidraw2", devices.Fake.RootPath("/dev/leds-stranger").c_str()) == 0);
+    const struct {
+        std::string Path;
+        int Status;
+        std::string Err;
+    } cases[] = {
+        {"/dev/leds-long", 0, ""},
+        {"/dev/../dev/hidraw1", 0, ""},
+        {"/dev//hidraw1", 0, ""},
+        {"/dev/./hidraw1", 0, ""},
+        {"/dev/leds-stranger", 2, "ledsctl: /dev/leds-stranger is not an LED matrix\n"},
+        {"/dev/hidraw1/", 2, "ledsctl: --device \"/dev/hidraw1/\" ends in /: a device node is no folder\n"
+                              "Try 'ledsctl --help'.\n"},
+        {"/dev/leds-none", 1, "ledsctl: no LED matrix at /dev/leds-none (ledsctl list lists /dev/hidraw0, /dev/hidraw1)\n"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.Path);
+        const ChildResult result = RunChild(kLedsctl, {"fill", "--device", c.Path});
+        CHECK(result.Status == c.Status);
+        CHECK(result.Err == c.Err);
+        CHECK(devices.Fake.Written(devices.Long, c.Status == 0 ? 17 : 0) ==
+              (c.Status == 0 ? Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17) : Bytes{}));
+        CHECK(devices.Fake.Written(devices.Short, 0).empty());
+        CHECK(devices.Fake.Written(devices.Stranger, 0).empty());
+    }
 }
 
 TEST_CASE("read prints the first matrix's report, and a silent one ends at the timeout")
@@ -223,6 +253,146 @@ TEST_CASE("--wait follows a matrix plugged in after the start, and runs out")
     CHECK(fake.Written(late, 0).empty());
 }
 
+// Runs ledsctl through the shell with `redirect` applied to it.
+ChildResult RunRedirected(const std::string& redirect, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" " + redirect, kLedsctl};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    return RunChild("/bin/sh", shell);
+}
+
+TEST_CASE("output that cannot be written is a failure, and never reaches a device")
+{
+    Devices devices;
+    const struct {
+        std::string Redirect;
+        std::string Reason;
+    } outputs[] = {{">/dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
+    const std::vector<std::vector<std::string>> commands = {{"list"}, {"list", "--all"}, {"--help"}, {"--version"},
+                                                            {"read"}};
+    for (const auto& output : outputs) {
+        for (const auto& arguments : commands) {
+            CAPTURE(output.Redirect);
+            CAPTURE(arguments.back());
+            devices.Fake.Feed(devices.Short, {0x81, 0, 0, 0, 0, 0, 0, 0x18});
+            const ChildResult result = RunRedirected(output.Redirect, arguments);
+            CHECK(result.Status == 4);
+            CHECK(result.Err == "ledsctl: standard output: " + output.Reason + "\n");
+        }
+    }
+    CHECK(devices.NothingWritten());
+
+    // Without standard input and error, set still serves every matrix.
+    const ChildResult closed = RunRedirected("<&- 2>&-", {"fill"});
+    CHECK(closed.Status == 0);
+    CHECK(devices.Fake.Written(devices.Short, 9) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 9));
+    CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+}
+
+TEST_CASE("a matrix gone between the scan and the open counts as not there")
+{
+    Devices devices;
+    // The node goes, its entry stays listed: what a matrix pulled out
+    // between the scan and the open looks like.
+    REQUIRE(unlink(devices.Fake.RootPath("/dev/hidraw0").c_str()) == 0);
+    const ChildResult partly = RunChild(kLedsctl, {"fill"});
+    CHECK(partly.Status == 4);
+    CHECK(partly.Err == "ledsctl: /dev/hidraw0: gone\n");
+    CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+
+    REQUIRE(unlink(devices.Fake.RootPath("/dev/hidraw1").c_str()) == 0);
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"fill"}, {"read"}, {"read", "--device", "/dev/hidraw1"}}) {
+        CAPTURE(arguments.size());
+        const ChildResult none = RunChild(kLedsctl, arguments);
+        CHECK(none.Status == 1);
+        CHECK(none.Err.find("ledsctl: /dev/hidraw") != std::string::npos);
+        CHECK(none.Err.find(": gone\n") != std::string::npos);
+        CHECK(none.Err.find("I/O error") == std::string::npos);
+    }
+    CHECK(devices.NothingWritten());
+
+    // With --wait the command goes on waiting, and serves the matrix that comes.
+    ChildProcess waiting(kLedsctl, {"fill", "--wait", "20"});
+    REQUIRE(WaitsInPoll(waiting.Pid()));
+    FakeHidraw::Device late = devices.Fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
+    const ChildResult served = waiting.Finish();
+    CHECK(served.Status == 0);
+    CHECK(devices.Fake.Written(late, 9) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 9));
+}
+
+TEST_CASE("a matrix pulled out during read is gone, not an I/O error")
+{
+    FakeHidraw fake;
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"read", "--timeout", "20000"}, {"read", "--timeout", "20000", "--wait", "1"}}) {
+        CAPTURE(arguments.size());
+        FakeHidraw::Device matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+        ChildProcess reading(kLedsctl, arguments);
+        REQUIRE(WaitsInPoll(reading.Pid()));
+        fake.Unplug(matrix);
+        const ChildResult result = reading.Finish();
+        CHECK(result.Status == 1);
+        CHECK(result.Out.empty());
+        CHECK(result.Err.find("ledsctl: /dev/hidraw0: gone\n") == 0);
+    }
+}
+
+TEST_CASE("each matrix gets its report ID and its whole output report, or a reason")
+{
+    FakeHidraw fake;
+    FakeHidraw::Device numbered = fake.Plug(0x07C0, 0x0140, RecordedBytes("led_matrix_id5"));
+    FakeHidraw::Device wide = fake.Plug(0x07C0, 0x0141, RecordedBytes("led_matrix_65_byte_output"));
+    FakeHidraw::Device pair = fake.Plug(0x07C0, 0x0142, RecordedBytes("two_matrix_collections"));
+    FakeHidraw::Device several = fake.Plug(0x07C0, 0x0143, RecordedBytes("led_matrix_two_output_ids"));
+    FakeHidraw::Device mute = fake.Plug(0x07C0, 0x0144, RecordedBytes("led_matrix_output_only"));
+
+    const ChildResult list = RunChild(kLedsctl, {"list"});
+    CHECK(list.Status == 0);
+    CHECK(list.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tok\t05\n"
+                      "/dev/hidraw1\t07c0:0141\tff00:0080\t9\t65\tok\n"
+                      "/dev/hidraw2\t07c0:0142\tff00:0080\t9\t9\tok\t01\n"
+                      "/dev/hidraw2\t07c0:0142\tff00:0080\t9\t9\tok\t02\n"
+                      "/dev/hidraw3\t07c0:0143\tff00:0080\t9\t9\tok\t01,02\n"
+                      "/dev/hidraw4\t07c0:0144\tff00:0080\t0\t9\tok\n");
+
+    const ChildResult fill = RunChild(kLedsctl, {"set", "0102040810204080"});
+    CHECK(fill.Status == 4);
+    CHECK(fill.Err == "ledsctl: /dev/hidraw3: declares several output reports (01,02) and none is known to take "
+                      "the rows: nothing sent\n");
+    Bytes expected = Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
+    expected[0] = 0x05;
+    CHECK(fake.Written(numbered, 9) == expected);
+    CHECK(fake.Written(wide, 65) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 65));
+    Bytes both = Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
+    both[0] = 0x01;
+    Bytes second = both;
+    second[0] = 0x02;
+    both.insert(both.end(), second.begin(), second.end());
+    CHECK(fake.Written(pair, 18) == both);
+    CHECK(fake.Written(several, 0).empty());
+    CHECK(fake.Written(mute, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+
+    const ChildResult named = RunChild(kLedsctl, {"clear", "--device", "/dev/hidraw3"});
+    CHECK(named.Status == 2);
+    CHECK(named.Err == "ledsctl: /dev/hidraw3: declares several output reports (01,02) and none is known to take "
+                       "the rows: nothing sent\n");
+    CHECK(fake.Written(several, 0).empty());
+
+    // The numbered matrix's report, read back with its ID.
+    fake.Feed(numbered, {0x05, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
+    CHECK(RunChild(kLedsctl, {"read"}).Out == "11 22 33 44 55 66 77 88\n");
+    const ChildResult silent = RunChild(kLedsctl, {"read", "--device", "/dev/hidraw4"});
+    CHECK(silent.Status == 2);
+    CHECK(silent.Err == "ledsctl: /dev/hidraw4: this matrix sends no reports\n");
+    // Without --device, read passes over a matrix that sends nothing.
+    for (FakeHidraw::Device* device : {&numbered, &wide, &pair, &several})
+        fake.Unplug(*device);
+    const ChildResult none = RunChild(kLedsctl, {"read"});
+    CHECK(none.Status == 1);
+    CHECK(none.Err == "ledsctl: no LED matrix found that sends reports\n");
+}
+
 TEST_CASE("bad arguments are usage errors that name the fault, and reach no device")
 {
     const struct {
@@ -251,6 +421,13 @@ TEST_CASE("bad arguments are usage errors that name the fault, and reach no devi
         {{"read", "--timeout=1e3"}, "ledsctl: --timeout \"1e3\" is not a whole number of milliseconds from 1 to 3600000\n"},
         {{"fill", "--wait", "soon"}, "ledsctl: --wait \"soon\" is not a whole number of seconds from 0 to 3600\n"},
         {{"fill", "--wait", "99999999999"}, "ledsctl: --wait \"99999999999\" is not a whole number of seconds from 0 to 3600\n"},
+        {{"set", "--device", "/dev/hidraw0", "0102040810204080", "--device=/dev/hidraw1"}, "ledsctl: --device given twice\n"},
+        {{"read", "--timeout", "3000", "--timeout", "100"}, "ledsctl: --timeout given twice\n"},
+        {{"fill", "--wait=1", "--wait=1"}, "ledsctl: --wait given twice\n"},
+        {{"list", "--all", "--all"}, "ledsctl: --all given twice\n"},
+        {{"frobnicate", "--version"}, "ledsctl: unknown command \"frobnicate\"\n"},
+        {{"frobnicate", "--help"}, "ledsctl: unknown command \"frobnicate\"\n"},
+        {{"set", "１", "0", "0", "0", "0", "0", "0", "0"}, "ledsctl: set: row 0 value \"１\" is not one or two hex digits\n"},
     };
     Devices devices;
     for (const auto& c : cases) {

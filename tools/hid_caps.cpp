@@ -1,10 +1,11 @@
 // hid-caps: prints what each top-level collection of a report descriptor
 // declares, as the program computes it. Given files (raw binary, or hex
-// text with or without spaces), it reads those; with no argument it lists
-// the system's HID devices.
+// text), it reads those; with no argument it lists the system's HID devices.
 
 #include "hid_backend.h"
 #include "report_descriptor.h"
+#include "standard_descriptors.h"
+#include "standard_streams.h"
 
 #include <cctype>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -22,36 +24,102 @@ namespace {
 // many times over; a file longer than this is no descriptor.
 constexpr std::size_t kMaxFileSize = 64 * 1024;
 
+// Standard output could not be written: what was printed is lost.
+constexpr int kOutputLost = 3;
+
 constexpr const char* kUsage = "usage: hid-caps [FILE...]\n"
                                "       hid-caps --help | --version\n"
                                "\n"
-                               "With FILEs, reads each as a HID report descriptor (raw bytes, or hex text\n"
-                               "with or without spaces) and prints every top-level collection's usage page,\n"
-                               "usage and report lengths, or the byte at which the descriptor is malformed.\n"
+                               "With FILEs, reads each as a HID report descriptor and prints every top-level\n"
+                               "collection's usage page, usage and report lengths, or the byte at which the\n"
+                               "descriptor is malformed. A file is raw bytes, or hex text: hex digits with\n"
+                               "or without spaces, or 0x-prefixed bytes separated by commas as in C, with\n"
+                               "comments from # or // to the end of a line, after an optional UTF-8\n"
+                               "byte-order mark; other text is refused with its line.\n"
                                "Without, lists the system's HID collections the same way, each with its\n"
                                "node and vendor:product, and says why one declares nothing.\n"
                                "\n"
                                "Exit status: 0 when everything was read, 1 when a file was refused, 2 on\n"
-                               "a usage error.\n";
+                               "a usage error, 3 when standard output could not be written.\n";
 
-// Hex text is taken as hex only if every character is a hex digit or white
-// space and the digits pair up; anything else is raw bytes.
-std::optional<std::vector<std::uint8_t>> FromHexText(const std::vector<std::uint8_t>& contents)
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::uint8_t HexValue(char c) { return static_cast<std::uint8_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10); }
+
+// A file is text when every byte is printable ASCII or white space, or when
+// it starts with a UTF-8 byte-order mark. No report descriptor is text: its
+// collections open with 0xA1.
+bool IsText(std::string_view contents)
 {
-    std::string digits;
-    for (std::uint8_t c : contents) {
-        if (std::isspace(c))
-            continue;
-        if (!std::isxdigit(c))
-            return std::nullopt;
-        digits += static_cast<char>(c);
-    }
-    if (digits.empty() || digits.size() % 2 != 0)
-        return std::nullopt;
+    for (unsigned char c : contents)
+        if ((c < 0x20 || c > 0x7E) && !std::strchr("\t\n\v\f\r", c))
+            return false;
+    return true;
+}
+
+// The bytes of hex text: hex digits, spaced or not ("0600ff09 80"), and
+// C-style bytes ("0x06, 0x00,"), with comments from "#" or "//" to the end of
+// a line. Anything else is refused with its line, never read as bytes.
+std::variant<std::vector<std::uint8_t>, std::string> FromHexText(std::string_view text)
+{
     std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    int half = -1; // the value of a digit waiting for its pair
+    int line = 1;
+    const auto notHex = [&] { return "not hex text at line " + std::to_string(line); };
+    const auto separator = [&](std::size_t i) {
+        return i >= text.size() || std::isspace(static_cast<unsigned char>(text[i])) || text[i] == ',' ||
+               text[i] == '#' || text.substr(i, 2) == "//";
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '#' || text.substr(i, 2) == "//") {
+            i = std::min(text.find('\n', i), text.size());
+        } else if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+            ++i;
+        } else if (c == '0' && i + 1 < text.size() && (text[i + 1] | 0x20) == 'x' && (i == 0 || separator(i - 1))) {
+            std::size_t digits = 0;
+            while (i + 2 + digits < text.size() && IsHexDigit(text[i + 2 + digits]))
+                ++digits;
+            if (digits == 0 || digits > 2 || !separator(i + 2 + digits))
+                return notHex();
+            if (half >= 0)
+                return std::string("odd number of hex digits");
+            bytes.push_back(digits == 1 ? HexValue(text[i + 2])
+                                        : static_cast<std::uint8_t>(HexValue(text[i + 2]) << 4 | HexValue(text[i + 3])));
+            i += 2 + digits;
+        } else if (IsHexDigit(c)) {
+            if (half >= 0) {
+                bytes.push_back(static_cast<std::uint8_t>(half << 4 | HexValue(c)));
+                half = -1;
+            } else {
+                half = HexValue(c);
+            }
+            ++i;
+        } else {
+            return notHex();
+        }
+    }
+    if (half >= 0)
+        return std::string("odd number of hex digits");
+    if (bytes.empty())
+        return std::string("no bytes in the hex text");
     return bytes;
+}
+
+// The descriptor a file holds: raw bytes, or hex text after an optional
+// UTF-8 byte-order mark.
+std::variant<std::vector<std::uint8_t>, std::string> DescriptorBytes(const std::vector<std::uint8_t>& contents)
+{
+    std::string_view text(reinterpret_cast<const char*>(contents.data()), contents.size());
+    const bool marked = text.starts_with("\xEF\xBB\xBF");
+    if (marked)
+        text.remove_prefix(3);
+    if (contents.empty() || (!marked && !IsText(text)))
+        return contents;
+    return FromHexText(text);
 }
 
 void PrintCaps(const std::string& prefix, const hid::HIDP_CAPS& caps)
@@ -104,7 +172,10 @@ int DescribeFile(const char* path)
     const std::optional<std::vector<std::uint8_t>> contents = ReadDescriptorFile(path, why);
     if (!contents)
         return Refuse(path, why);
-    const std::vector<std::uint8_t> descriptor = FromHexText(*contents).value_or(*contents);
+    const auto bytes = DescriptorBytes(*contents);
+    if (const auto* notHex = std::get_if<std::string>(&bytes))
+        return Refuse(path, *notHex);
+    const std::vector<std::uint8_t>& descriptor = std::get<std::vector<std::uint8_t>>(bytes);
     if (descriptor.size() > hid::kMaxReportDescriptorSize)
         return Refuse(path, "descriptor of " + std::to_string(descriptor.size()) + " bytes, longer than the " +
                                 std::to_string(hid::kMaxReportDescriptorSize) + " a HID device may have");
@@ -142,7 +213,9 @@ int DescribeSystem()
 
 } // namespace
 
-int main(int argc, char* argv[])
+namespace {
+
+int Run(int argc, char* argv[])
 {
     if (argc < 2)
         return DescribeSystem();
@@ -165,4 +238,13 @@ int main(int argc, char* argv[])
     for (int i = first; i < argc; ++i)
         status |= DescribeFile(argv[i]);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    ledsctl::GuardStandardDescriptors();
+    const int status = Run(argc, argv);
+    return ledsctl::CloseStandardOutput("hid-caps") ? status : kOutputLost;
 }

@@ -116,16 +116,20 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
             return IoResult::Failure(errno, "read: poll");
         if (ready == 0)
             return IoResult::Failure(ETIMEDOUT, "read: no input report in time");
+        // A node whose device is gone: poll says so, and hidraw's read fails
+        // with EIO (for nothing else); a device gone is ENODEV, as a write finds it.
         if (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return IoResult::Failure(EIO, "read: device gone");
+            return IoResult::Failure(ENODEV, "read: device gone");
 
         const ssize_t n = ::read(fd_.get(), report.data() + idBytesToAdd, asked);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
+        if (n < 0 && errno == EIO)
+            return IoResult::Failure(ENODEV, "read: device gone");
         if (n < 0)
             return IoResult::Failure(errno, "read");
         if (n == 0)
-            return IoResult::Failure(EIO, "read: device gone");
+            return IoResult::Failure(ENODEV, "read: device gone");
         if (static_cast<std::size_t>(n) > asked)
             return IoResult::Failure(EIO, "read: more bytes claimed than asked for");
         // Every collection of the node reports through it: skip reports

@@ -229,10 +229,12 @@ TEST_CASE("a read asks for the device's whole input report and keeps at most 64 
     }
 }
 
-TEST_CASE("a matrix that declares more than 64 output bytes gets the 64 there are")
+TEST_CASE("a matrix that declares more than 64 output bytes gets its whole report, zeros past the 64")
 {
     Form f({100});
     f.Led(0, 0).Click();
     REQUIRE(f.SentTo(0).size() == 2);
-    CHECK(f.SentTo(0)[0].size() == 64);
+    Bytes expected(100, 0);
+    expected[1] = 0x01;
+    CHECK(f.SentTo(0)[0] == expected);
 }

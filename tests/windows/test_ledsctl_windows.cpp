@@ -5,6 +5,7 @@
 #include "host_link.h"
 
 #include "lean_windows.h"
+#include "wide_text.h"
 
 #include <doctest/doctest.h>
 
@@ -34,18 +35,21 @@ std::wstring Ledsctl()
     return path + L"ledsctl\\ledsctl.exe";
 }
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
 std::string WithoutCarriageReturns(std::string text)
 {
     std::erase(text, '\r');
     return text;
 }
 
-// A running ledsctl.exe with its output collected through pipes.
+// Where the program's standard output goes: a pipe the test reads, a pipe
+// whose reading end is closed, or no handle at all.
+enum class Output { Collected, Broken, Missing };
+
+// A running ledsctl.exe with its output collected through pipes. Arguments
+// are UTF-8, handed over in UTF-16 as a console would.
 class Process {
 public:
-    explicit Process(const std::vector<std::string>& arguments)
+    explicit Process(const std::vector<std::string>& arguments, Output output = Output::Collected)
     {
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
         HANDLE outWrite = nullptr, errWrite = nullptr;
@@ -53,14 +57,18 @@ public:
         ::CreatePipe(&err_, &errWrite, &inherit, 0);
         ::SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
         ::SetHandleInformation(err_, HANDLE_FLAG_INHERIT, 0);
+        if (output == Output::Broken) {
+            ::CloseHandle(out_);
+            out_ = nullptr;
+        }
         std::wstring commandLine = L"\"" + Ledsctl() + L"\"";
         for (const std::string& argument : arguments)
-            commandLine += L" \"" + Wide(argument) + L"\"";
+            commandLine += L" \"" + WideFromUtf8(argument) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = outWrite;
+        startup.hStdOutput = output == Output::Missing ? nullptr : outWrite;
         startup.hStdError = errWrite;
         PROCESS_INFORMATION info{};
         if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
@@ -76,7 +84,8 @@ public:
             ::TerminateProcess(process_, 1);
             ::CloseHandle(process_);
         }
-        ::CloseHandle(out_);
+        if (out_)
+            ::CloseHandle(out_);
         ::CloseHandle(err_);
     }
 
@@ -89,7 +98,8 @@ public:
         REQUIRE(process_ != nullptr);
         // Each pipe is drained on a thread of its own, so neither fills up.
         std::thread errReader([&] { result.Err = Drain(err_); });
-        result.Out = Drain(out_);
+        if (out_)
+            result.Out = Drain(out_);
         errReader.join();
         REQUIRE(::WaitForSingleObject(process_, 60'000) == WAIT_OBJECT_0);
         DWORD status = 0;
@@ -114,7 +124,10 @@ private:
     HANDLE err_ = nullptr;
 };
 
-Result Run(const std::vector<std::string>& arguments) { return Process(arguments).Finish(); }
+Result Run(const std::vector<std::string>& arguments, Output output = Output::Collected)
+{
+    return Process(arguments, output).Finish();
+}
 
 Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length)
 {
@@ -272,6 +285,16 @@ TEST_CASE("usage errors")
         {{"set", "01", "02"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 2\n"},
         {{"clear", "--colour"}, "ledsctl: unknown option --colour\n"},
         {{"read", "--timeout", "soon"}, "ledsctl: --timeout \"soon\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        // Look-alikes of hex digits are no digits, whatever the code page would make of them.
+        {{"set", "\uFF11", "0", "0", "0", "0", "0", "0", "0"}, "ledsctl: set: row 0 value \"\uFF11\" is not one or two hex digits\n"},
+        {{"set", "\uFF26\uFF26", "0", "0", "0", "0", "0", "0", "0"},
+         "ledsctl: set: row 0 value \"\uFF26\uFF26\" is not one or two hex digits\n"},
+        {{"set", "\uFF10\uFF11\uFF10\uFF12\uFF10\uFF14\uFF10\uFF18\uFF11\uFF10\uFF12\uFF10\uFF14\uFF10\uFF18\uFF10"},
+         "ledsctl: set: \"\uFF10\uFF11\uFF10\uFF12\uFF10\uFF14\uFF10\uFF18\uFF11\uFF10\uFF12\uFF10\uFF14\uFF10\uFF18\uFF10\" is not 16 hex digits\n"},
+        {{"read", "--timeout", "\uFF15\uFF10\uFF10"},
+         "ledsctl: --timeout \"\uFF15\uFF10\uFF10\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"fill", "--device", "a", "--device", "b"}, "ledsctl: --device given twice\n"},
+        {{"frobnicate", "--version"}, "ledsctl: unknown command \"frobnicate\"\n"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.Message);
@@ -280,7 +303,50 @@ TEST_CASE("usage errors")
         CHECK(result.Err == c.Message + "Try 'ledsctl --help'.\n");
     }
     CHECK(devices.Host.Written(devices.Short, 0).empty());
+    CHECK(devices.Host.Written(devices.Long, 0).empty());
     CHECK(Run({"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
+}
+
+// Interface paths are names of Windows' own: any letter case, and either
+// prefix, name the same device.
+TEST_CASE("device paths")
+{
+    Devices& devices = Devices::Get();
+    std::string upper = devices.LongPath;
+    for (char& c : upper)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::string dotted = devices.LongPath;
+    REQUIRE(dotted.starts_with("\\\\?\\"));
+    dotted[2] = '.';
+    for (const std::string& path : {upper, dotted}) {
+        CAPTURE(path);
+        const Result result = Run({"fill", "--device", path});
+        CHECK(result.Status == 0);
+        CHECK(result.Err.empty());
+        CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+        CHECK(devices.Host.Written(devices.Short, 0).empty());
+    }
+    const Result absent = Run({"fill", "--device", "\\\\?\\hid#nothing"});
+    CHECK(absent.Status == 1);
+    CHECK(absent.Err == "ledsctl: no LED matrix at \\\\?\\hid#nothing (ledsctl list lists " + devices.ShortPath + ", " +
+                            devices.LongPath + ")\n");
+    CHECK(devices.Host.Written(devices.Long, 0).empty());
+}
+
+TEST_CASE("lost output")
+{
+    Devices& devices = Devices::Get();
+    for (const Output output : {Output::Broken, Output::Missing}) {
+        for (const std::vector<std::string>& arguments :
+             std::vector<std::vector<std::string>>{{"--version"}, {"--help"}, {"list"}, {"list", "--all"}}) {
+            CAPTURE(static_cast<int>(output));
+            CAPTURE(arguments.back());
+            const Result result = Run(arguments, output);
+            CHECK(result.Status == 4);
+            CHECK(result.Err.starts_with("ledsctl: standard output: "));
+        }
+    }
+    CHECK(devices.Host.Written(devices.Short, 0).empty());
 }
 
 TEST_CASE("wait")
@@ -297,4 +363,44 @@ TEST_CASE("wait")
     const Result served = waiting.Finish();
     CHECK(served.Status == 0);
     CHECK(host.Written(node, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+}
+
+// Matrices whose reports are numbered, longer than 64 bytes, or one way only,
+// on a Wine of their own.
+TEST_CASE("report shapes")
+{
+    HostLink host;
+    const std::string numbered = host.Plug(0x07C0, 0x0140, "led_matrix_id5");
+    const std::string wide = host.Plug(0x07C0, 0x0141, "led_matrix_65_byte_output");
+    const std::string several = host.Plug(0x07C0, 0x0142, "led_matrix_two_output_ids");
+    const std::string mute = host.Plug(0x07C0, 0x0143, "led_matrix_output_only");
+    std::vector<std::vector<std::string>> lines;
+    for (int attempt = 0; attempt < 200 && lines.size() < 4; ++attempt) {
+        lines = Lines(Run({"list"}).Out);
+        if (lines.size() < 4)
+            ::Sleep(100);
+    }
+    REQUIRE(lines.size() == 4);
+    const std::vector<std::vector<std::string>> expected = {
+        {lines[0][0], "07c0:0140", "ff00:0080", "9", "9", "ok", "05"},
+        {lines[1][0], "07c0:0141", "ff00:0080", "9", "65", "ok"},
+        {lines[2][0], "07c0:0142", "ff00:0080", "9", "9", "ok", "01,02"},
+        {lines[3][0], "07c0:0143", "ff00:0080", "0", "9", "ok"},
+    };
+    CHECK(lines == expected);
+
+    const Result set = Run({"set", "0102040810204080"});
+    CHECK(set.Status == 4);
+    CHECK(set.Err == "ledsctl: " + lines[2][0] +
+                         ": declares several output reports (01,02) and none is known to take the rows: nothing sent\n");
+    Bytes numberedReport = Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
+    numberedReport[0] = 0x05;
+    CHECK(host.Written(numbered, 9) == numberedReport);
+    CHECK(host.Written(wide, 65) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 65));
+    CHECK(host.Written(several, 0).empty());
+    CHECK(host.Written(mute, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+
+    const Result silent = Run({"read", "--device", lines[3][0]});
+    CHECK(silent.Status == 2);
+    CHECK(silent.Err == "ledsctl: " + lines[3][0] + ": this matrix sends no reports\n");
 }

@@ -112,7 +112,7 @@ TEST_CASE("listing")
 {
     WineDevices wine;
     wine.Plug(0x07C0, 0x0140, "led_matrix");
-    wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
+    const std::string numberedNode = wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
 
     hid::THidDevice& plain = wine.Entry(0x07C0, 0x0140);
     CHECK(plain.Info().Identity.find("vid_07c0&pid_0140") != std::string::npos);
@@ -126,10 +126,13 @@ TEST_CASE("listing")
     hid::THidDevice& numbered = wine.Entry(0x07C0, 0x0141);
     CHECK(numbered.Caps().OutputReportByteLength == 9);
     CHECK(hid::IsLedMatrix(numbered));
-    // Report ID 1 is this collection's only output report: a report with
-    // ID 0 is refused before it reaches the device.
+    // Report ID 1 is this collection's only output report: the LED report
+    // goes out with it in byte 0, whatever the buffer holds there.
     TLedReport unnumbered{};
-    CHECK(hid::WriteLedReport(numbered, unnumbered).Errno == EINVAL);
+    unnumbered[1] = 0x81;
+    CHECK(hid::WriteLedReport(numbered, unnumbered).ok());
+    CHECK(wine.Host.Written(numberedNode, 9) == RowsReport({0x81}, 1));
+    numbered.CloseFile();
 }
 
 // A report reaches the node byte for byte; a read returns a fed report, or

@@ -56,7 +56,7 @@ target_include_directories(test_ledsctl_windows PRIVATE ${DOCTEST_INCLUDE_DIR} w
 target_link_libraries(test_ledsctl_windows PRIVATE windows_common)
 target_compile_definitions(test_ledsctl_windows PRIVATE LEDS_VERSION="${PROJECT_VERSION}")
 add_dependencies(test_ledsctl_windows ledsctl)
-foreach(run "list,set,read,usage errors" wait)
+foreach(run "list,set,read,usage errors,device paths,lost output" wait "report shapes")
     string(REGEX REPLACE "[ ,]" "_" name "windows_ledsctl_${run}")
     add_test(NAME ${name}
         COMMAND ${UMOCKDEV_WRAPPER} ${LEDS_HOST_BUILD_DIR}/tests/wine-hid-host

@@ -1,0 +1,60 @@
+#include "program.h"
+
+#include "command_line.h"
+#include "commands.h"
+#include "standard_streams.h"
+
+#include "device_match.h"
+#include "hid_device_controller.h"
+#include "runnable_event_loop.h"
+
+#include <cstdio>
+#include <string_view>
+#include <variant>
+
+namespace ledsctl {
+
+namespace {
+
+int Run(const std::vector<std::string>& words)
+{
+    const std::vector<std::string_view> arguments(words.begin(), words.end());
+    const auto parsed = ParseCommandLine(arguments);
+    if (const auto* error = std::get_if<UsageError>(&parsed))
+        return UsageFailure(error->Message);
+    const auto& invocation = std::get<Invocation>(parsed);
+    if (invocation.Command == Verb::Help) {
+        std::fputs(kUsageText, stdout);
+        return kDone;
+    }
+    if (invocation.Command == Verb::Version) {
+        std::printf("ledsctl %s\n", LEDS_VERSION);
+        return kDone;
+    }
+
+    // Only --wait follows device changes, and only list --all needs what a
+    // collection of another vendor or product declares.
+    hid::HidBackendOptions options;
+    options.WatchChanges = invocation.Wait.has_value();
+    if (!invocation.All)
+        options.DescribeOnly = hid::kLedMatrix;
+    const auto loop = loops::CreatePlatformEventLoop();
+    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(*loop, options), *loop);
+    return RunCommand(invocation, controller, *loop, stdout, stderr);
+}
+
+} // namespace
+
+int UsageFailure(const std::string& message)
+{
+    std::fprintf(stderr, "ledsctl: %s\nTry 'ledsctl --help'.\n", message.c_str());
+    return kUsage;
+}
+
+int RunProgram(const std::vector<std::string>& words)
+{
+    const int status = Run(words);
+    return CloseStandardOutput("ledsctl") ? status : kTransferFailed;
+}
+
+} // namespace ledsctl
