@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "play_command_line.h"
+
 #include <map>
 #include <set>
 
@@ -11,6 +13,11 @@ const char* const kUsageText =
     "       ledsctl clear [--device PATH]\n"
     "       ledsctl fill [--device PATH]\n"
     "       ledsctl read [--device PATH] [--timeout MS]\n"
+    "       ledsctl play [FILE|-] [--interval MS] [--loop [N]] [--clear-on-exit]\n"
+    "       ledsctl text MESSAGE [--speed COLUMNS] [--loop [N]] [--frames]\n"
+    "       ledsctl image FILE [--threshold LEVEL] [--interval MS] [--loop [N]]\n"
+    "                  [--frames]\n"
+    "       ledsctl identify --device PATH\n"
     "       ledsctl --help | --version\n"
     "\n"
     "Drives 8x8 USB HID LED matrices.\n"
@@ -26,10 +33,29 @@ const char* const kUsageText =
     "  clear, fill   set with all rows 00 or FF\n"
     "  read          prints the rows of the next report the first matrix that sends\n"
     "                reports sends\n"
+    "  play          shows frames from FILE, or as they arrive on standard input\n"
+    "                (-, or no FILE), on every matrix: one frame per line, eight\n"
+    "                row values or sixteen digits as for set, optionally followed\n"
+    "                by @MS, how long it stays; blank lines and # comments skipped\n"
+    "  text          scrolls MESSAGE (printable ASCII) from right to left\n"
+    "  image         shows a PBM or PGM picture: 8x8 is one frame, a strip 8 wide\n"
+    "                or 8 high several; grey above LEVEL (default half) lights\n"
+    "  identify      blinks the matrix for two seconds, then shows what it showed\n"
     "\n"
     "  --device PATH   only the matrix at PATH: a node list prints, or a path to it\n"
     "  --timeout MS    how long read waits for a report (default 1000)\n"
-    "  --wait SECONDS  wait that long for the matrix to be plugged in first\n"
+    "  --wait SECONDS  wait that long for the matrix to be plugged in first; a play\n"
+    "                  then goes on while no matrix is there\n"
+    "  --rotate 0|90|180|270\n"
+    "                  turns the pattern clockwise as seen on the matrix\n"
+    "  --flip horizontal|vertical\n"
+    "                  mirrors it, after --rotate; read undoes both\n"
+    "  --interval MS   how long a frame without @MS stays (default 100)\n"
+    "  --loop [N]      shows the frames N times, or until stopped (not with -)\n"
+    "  --speed COLUMNS columns per second text scrolls by (default 10)\n"
+    "  --threshold LEVEL  the grey level above which a pixel lights\n"
+    "  --frames        prints the frames in the play format instead of showing them\n"
+    "  --clear-on-exit darkens the matrices when the play ends or is stopped\n"
     "  each option at most once, anywhere after the command\n"
     "\n"
     "Exit status:\n"
@@ -60,6 +86,7 @@ const std::map<std::string_view, OptionSpec> kOptions = {
 
 const std::map<std::string_view, Verb> kVerbs = {
     {"list", Verb::List}, {"set", Verb::Set}, {"clear", Verb::Set}, {"fill", Verb::Set}, {"read", Verb::Read},
+    {"play", Verb::Play}, {"text", Verb::Text}, {"image", Verb::Image}, {"identify", Verb::Identify},
 };
 
 // ASCII hex digits only: no locale's digits, nor look-alikes of them.
@@ -141,6 +168,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
 
     std::vector<std::string_view> positional;
     std::set<Option> given;
+    std::set<std::string> givenShowOptions;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -150,6 +178,14 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         }
         if (argument == "--") {
             optionsEnded = true;
+            continue;
+        }
+        // The options of the commands that show frames, and --rotate and --flip.
+        auto shown = ParseShowOption(arguments, i, invocation, givenShowOptions);
+        if (auto* error = std::get_if<UsageError>(&shown))
+            return *error;
+        if (const std::size_t taken = std::get<std::size_t>(shown); taken > 0) {
+            i += taken - 1;
             continue;
         }
         std::string_view key = argument;
@@ -206,7 +242,10 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         }
     }
 
-    if (name == "set") {
+    if (ShowsFrames(invocation.Command)) {
+        if (auto error = FinishShowCommand(name, positional, invocation))
+            return *error;
+    } else if (name == "set") {
         auto rows = ParseRows(positional);
         if (auto* error = std::get_if<UsageError>(&rows))
             return *error;

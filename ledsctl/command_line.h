@@ -1,5 +1,7 @@
 #pragma once
 
+#include "show_request.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -11,7 +13,7 @@
 
 namespace ledsctl {
 
-enum class Verb { List, Set, Read, Help, Version };
+enum class Verb { List, Set, Read, Help, Version, Play, Text, Image, Identify };
 
 // What one run of ledsctl is asked to do, checked: a value here is never
 // outside what the command accepts.
@@ -22,6 +24,7 @@ struct Invocation {
     std::optional<std::string> Device;  // --device: a path to a node list prints, as given
     std::optional<std::chrono::milliseconds> Timeout;
     std::optional<std::chrono::seconds> Wait;
+    ShowRequest Show; // play, text, image, identify; --rotate and --flip
 };
 
 struct UsageError {

@@ -3,6 +3,9 @@
 #include "access_text.h"
 #include "device_path.h"
 #include "led_matrix.h"
+#include "open_failure.h"
+#include "orientation.h"
+#include "play_commands.h"
 #include "row_value.h"
 
 #include <algorithm>
@@ -91,14 +94,6 @@ std::optional<int> RefuseNonMatrixDevice(const Invocation& invocation, const Tar
         return kUsage;
     }
     return std::nullopt;
-}
-
-void ReportOpenFailure(const hid::THidDevice& device, const hid::IoResult& opened, std::FILE* err)
-{
-    std::fprintf(err, "ledsctl: %s: %s", device.Info().Node.c_str(), AccessText(opened).c_str());
-    if (IsRefusal(opened))
-        std::fprintf(err, ": %s", RefusalHint(opened));
-    std::fprintf(err, "\n");
 }
 
 void ReportGone(hid::THidDevice& device, GoneSet& gone, std::FILE* err)
@@ -206,8 +201,9 @@ int Set(const Invocation& invocation, hid::THidDeviceController& controller, loo
     if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(controller, invocation.Device), err))
         return *refused;
     TLedReport report{};
+    const Pattern turned = Orient(invocation.Rows, invocation.Show.Turned);
     for (int r = 0; r < led_report::kRows; ++r)
-        report[led_report::RowByte(r)] = invocation.Rows[static_cast<std::size_t>(r)];
+        report[led_report::RowByte(r)] = turned[static_cast<std::size_t>(r)];
 
     const auto deadline = Deadline(invocation);
     GoneSet gone;
@@ -286,12 +282,37 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
             std::fprintf(err, "ledsctl: %s: read failed: %s\n", device->Info().Node.c_str(), AccessText(read).c_str());
             return kTransferFailed;
         }
+        Pattern shown{};
+        for (int r = 0; r < led_report::kRows; ++r)
+            shown[static_cast<std::size_t>(r)] = report[led_report::RowByte(r)];
+        shown = Unorient(shown, invocation.Show.Turned); // as set was given it
         std::string rows;
         for (int r = 0; r < led_report::kRows; ++r)
-            rows += (r ? " " : "") + RowText(report[led_report::RowByte(r)]);
+            rows += (r ? " " : "") + RowText(shown[static_cast<std::size_t>(r)]);
         std::fprintf(out, "%s\n", rows.c_str());
         return kDone;
     }
+}
+
+// play, text, image and identify: what they show is read first, so that a
+// refused file reaches no matrix; then the matrices as for set.
+int ShowFrames(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
+               std::FILE* out, std::FILE* err)
+{
+    std::variant<PreparedPlay, int> prepared;
+    if (invocation.Command != Verb::Identify) {
+        prepared = PreparePlay(invocation, loop, out, err);
+        if (const int* status = std::get_if<int>(&prepared))
+            return *status;
+    }
+    if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(controller, invocation.Device), err))
+        return *refused;
+    if (!WaitFor(Deadline(invocation), loop, [&] { return !FindTargets(controller, invocation.Device).Matrices.empty(); }))
+        return NoDevice(invocation, controller, {}, err);
+    const Player::Targets targets = [&] { return FindTargets(controller, invocation.Device).Matrices; };
+    if (invocation.Command == Verb::Identify)
+        return Identify(controller, loop, targets, err);
+    return RunPlay(std::get<PreparedPlay>(prepared), invocation, controller, loop, targets, err);
 }
 
 } // namespace
@@ -307,6 +328,11 @@ int RunCommand(const Invocation& invocation, hid::THidDeviceController& controll
         return Set(invocation, controller, loop, err);
     case Verb::Read:
         return Read(invocation, controller, loop, out, err);
+    case Verb::Play:
+    case Verb::Text:
+    case Verb::Image:
+    case Verb::Identify:
+        return ShowFrames(invocation, controller, loop, out, err);
     case Verb::Help:
     case Verb::Version:
         break;

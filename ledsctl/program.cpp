@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "play_command_line.h"
 #include "standard_streams.h"
 
 #include "device_match.h"
@@ -32,10 +33,11 @@ int Run(const std::vector<std::string>& words)
         return kDone;
     }
 
-    // Only --wait follows device changes, and only list --all needs what a
-    // collection of another vendor or product declares.
+    // Only --wait and a play follow device changes (a matrix plugged in
+    // joins the play), and only list --all needs what a collection of
+    // another vendor or product declares.
     hid::HidBackendOptions options;
-    options.WatchChanges = invocation.Wait.has_value();
+    options.WatchChanges = invocation.Wait.has_value() || FollowsDevices(invocation.Command);
     if (!invocation.All)
         options.DescribeOnly = hid::kLedMatrix;
     const auto loop = loops::CreatePlatformEventLoop();

@@ -8,10 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments, uid_t uid)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments, uid_t uid,
+                           bool pipeInput)
 {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
+    int out[2], err[2], in[2] = {-1, -1};
+    if (pipe(out) != 0 || pipe(err) != 0 || (pipeInput && pipe(in) != 0))
         return;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -20,6 +21,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
+        std::signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever the test does
+        if (pipeInput) {
+            dup2(in[0], STDIN_FILENO);
+            close(in[0]);
+            close(in[1]);
+        }
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
@@ -35,6 +42,28 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     close(err[1]);
     out_ = out[0];
     err_ = err[0];
+    if (pipeInput) {
+        close(in[0]);
+        in_ = in[1];
+    }
+}
+
+void ChildProcess::Input(const std::string& text)
+{
+    std::size_t done = 0;
+    while (in_ >= 0 && done < text.size()) {
+        const ssize_t n = write(in_, text.data() + done, text.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void ChildProcess::CloseInput()
+{
+    if (in_ >= 0)
+        close(in_);
+    in_ = -1;
 }
 
 ChildProcess::~ChildProcess()
@@ -47,10 +76,12 @@ ChildProcess::~ChildProcess()
         close(out_);
     if (err_ >= 0)
         close(err_);
+    CloseInput();
 }
 
 ChildResult ChildProcess::Finish(int seconds)
 {
+    CloseInput();
     ChildResult result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     char chunk[4096];

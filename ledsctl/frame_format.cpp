@@ -1,0 +1,166 @@
+#include "frame_format.h"
+
+#include "row_value.h"
+
+#include <cctype>
+
+namespace ledsctl {
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+bool AllHex(std::string_view text)
+{
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return !text.empty();
+}
+
+std::vector<std::string_view> Words(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && Blank(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !Blank(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// "@MS": a whole number of milliseconds from 1 to kMaxHold.
+std::optional<std::chrono::milliseconds> Hold(std::string_view word)
+{
+    const std::string_view digits = word.substr(1);
+    if (digits.empty() || digits.size() > 7)
+        return std::nullopt;
+    long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kMaxHold.count())
+        return std::nullopt;
+    return std::chrono::milliseconds(value);
+}
+
+} // namespace
+
+LineResult ParseFrameLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (const auto hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
+    std::vector<std::string_view> words = Words(line);
+    if (words.empty())
+        return NoFrame{};
+
+    Frame frame;
+    if (words.back().front() == '@') {
+        const auto hold = Hold(words.back());
+        if (!hold)
+            return LineFault{Quoted(words.back()) + " is not @ and a whole number of milliseconds from 1 to " +
+                             std::to_string(kMaxHold.count())};
+        frame.Hold = hold;
+        words.pop_back();
+    }
+    if (words.size() == 1) {
+        if (words[0].size() != 16 || !AllHex(words[0]))
+            return LineFault{Quoted(words[0]) + " is not 16 hex digits"};
+        for (std::size_t r = 0; r < 8; ++r)
+            frame.Rows[r] = RowValueOf(words[0].substr(2 * r, 2));
+        return frame;
+    }
+    if (words.size() != 8)
+        return LineFault{std::to_string(words.size()) + " row values, not 8 (or one of 16 hex digits)"};
+    for (std::size_t r = 0; r < 8; ++r) {
+        if (words[r].size() > 2 || !AllHex(words[r]))
+            return LineFault{"row " + std::to_string(r) + " value " + Quoted(words[r]) +
+                             " is not one or two hex digits"};
+        frame.Rows[r] = RowValueOf(words[r]);
+    }
+    return frame;
+}
+
+std::variant<NoFrame, Frame, FrameError> ParseNumberedLine(const NumberedLine& line)
+{
+    if (line.TooLong)
+        return FrameError{line.Number, "longer than " + std::to_string(kMaxLineLength) + " characters"};
+    LineResult parsed = ParseFrameLine(line.Text);
+    if (auto* fault = std::get_if<LineFault>(&parsed))
+        return FrameError{line.Number, std::move(fault->Message)};
+    if (auto* frame = std::get_if<Frame>(&parsed))
+        return *frame;
+    return NoFrame{};
+}
+
+std::variant<std::vector<Frame>, FrameError> ParseFrames(std::string_view text)
+{
+    LineSplitter lines;
+    lines.Add(text);
+    std::vector<Frame> frames;
+    while (auto line = lines.Next(true)) {
+        auto parsed = ParseNumberedLine(*line);
+        if (auto* error = std::get_if<FrameError>(&parsed))
+            return *error;
+        if (auto* frame = std::get_if<Frame>(&parsed))
+            frames.push_back(*frame);
+    }
+    return frames;
+}
+
+std::string Describe(const FrameError& error) { return "line " + std::to_string(error.Line) + ": " + error.Message; }
+
+std::string FrameLine(const Frame& frame)
+{
+    std::string line;
+    for (std::size_t r = 0; r < 8; ++r)
+        line += (r ? " " : "") + RowText(frame.Rows[r]);
+    if (frame.Hold)
+        line += " @" + std::to_string(frame.Hold->count());
+    return line;
+}
+
+void LineSplitter::Add(std::string_view bytes)
+{
+    pending_.erase(0, start_); // what was handed out, now that a copy is made anyway
+    start_ = 0;
+    pending_.append(bytes);
+}
+
+bool LineSplitter::HasLine() const { return pending_.find('\n', start_) != std::string::npos; }
+
+std::optional<NumberedLine> LineSplitter::Next(bool endOfInput)
+{
+    const std::string_view rest = std::string_view(pending_).substr(start_);
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) {
+        if (rest.size() > kMaxLineLength) {
+            pending_.clear();
+            start_ = 0;
+            // The rest of that line is never read: the caller stops at the refusal.
+            return NumberedLine{++lines_, {}, true};
+        }
+        if (!endOfInput || rest.empty())
+            return std::nullopt;
+        NumberedLine last{++lines_, std::string(rest), false};
+        start_ = pending_.size();
+        return last;
+    }
+    start_ += end + 1;
+    if (end > kMaxLineLength)
+        return NumberedLine{++lines_, {}, true};
+    return NumberedLine{++lines_, std::string(rest.substr(0, end)), false};
+}
+
+} // namespace ledsctl

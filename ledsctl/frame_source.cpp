@@ -1,0 +1,67 @@
+#include "frame_source.h"
+
+namespace ledsctl {
+
+FrameList::FrameList(std::vector<Frame> frames, std::optional<int> rounds)
+    : frames_(std::move(frames)), rounds_(rounds)
+{
+}
+
+FrameSource::Next FrameList::Take(Frame& frame)
+{
+    if (frames_.empty())
+        return Next::End;
+    if (next_ == frames_.size()) {
+        next_ = 0;
+        ++round_;
+    }
+    if (rounds_ && round_ >= *rounds_)
+        return Next::End;
+    frame = frames_[next_++];
+    return Next::Frame;
+}
+
+bool FrameList::MoreWaiting() const
+{
+    if (next_ < frames_.size())
+        return true;
+    return !frames_.empty() && (!rounds_ || round_ + 1 < *rounds_);
+}
+
+FrameSource::Next FrameStream::Take(Frame& frame)
+{
+    if (!refusal_.empty())
+        return Next::Refused;
+    while (auto line = lines_.Next(ended_)) {
+        auto parsed = ParseNumberedLine(*line);
+        if (auto* error = std::get_if<FrameError>(&parsed)) {
+            refusal_ = Describe(*error);
+            return Next::Refused;
+        }
+        if (auto* taken = std::get_if<Frame>(&parsed)) {
+            frame = *taken;
+            return Next::Frame;
+        }
+    }
+    return ended_ ? Next::End : Next::Waiting;
+}
+
+void FrameStream::Await(const std::function<bool()>& done, std::chrono::milliseconds wait)
+{
+    if (ended_ || !input_.AwaitInput(done, wait))
+        return;
+    std::string arrived;
+    switch (input_.ReadArrived(arrived)) {
+    case StandardInput::Read::Some:
+        break;
+    case StandardInput::Read::Ended:
+        ended_ = true;
+        break;
+    case StandardInput::Read::Failed:
+        refusal_ = "standard input could not be read";
+        break;
+    }
+    lines_.Add(arrived);
+}
+
+} // namespace ledsctl

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "hid_device.h"
+
+#include <cstdio>
+
+namespace ledsctl {
+
+// "ledsctl: NODE: permission denied: HINT": an open that failed, and what to
+// do about a refusal.
+void ReportOpenFailure(const hid::THidDevice& device, const hid::IoResult& opened, std::FILE* err);
+
+} // namespace ledsctl

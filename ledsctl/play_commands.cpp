@@ -1,0 +1,203 @@
+#include "play_commands.h"
+
+#include "access_text.h"
+#include "open_failure.h"
+#include "commands.h"
+#include "led_matrix.h"
+#include "netpbm_image.h"
+#include "scrolling_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace ledsctl {
+
+namespace {
+
+// A file's bytes, at most `limit` of them; nothing when it cannot be read
+// or is larger, with the reason in `why`.
+std::optional<std::string> ReadBounded(const std::string& path, std::size_t limit, std::string& why)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char chunk[64 * 1024];
+    errno = 0;
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (bytes.size() > limit) {
+            why = "larger than " + std::to_string(limit) + " bytes";
+            return std::nullopt;
+        }
+    }
+    if (file.bad()) {
+        why = errno ? std::strerror(errno) : "read failed";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+int Refuse(std::FILE* err, const std::string& what, const std::string& why)
+{
+    std::fprintf(err, "ledsctl: %s: %s\n", what.c_str(), why.c_str());
+    return kUsage;
+}
+
+// --frames: the frames in the play format, as the matrix would get them.
+int PrintFrames(const std::vector<Frame>& frames, const Orientation& turned, std::FILE* out, std::FILE* err)
+{
+    for (const Frame& frame : frames) {
+        const std::string line = FrameLine({Orient(frame.Rows, turned), frame.Hold}) + "\n";
+        if (std::fputs(line.c_str(), out) == EOF)
+            break;
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "ledsctl: standard output: write failed\n");
+        return kTransferFailed;
+    }
+    return kDone;
+}
+
+std::optional<int> Rounds(const ShowRequest& show)
+{
+    if (!show.Loop)
+        return 1;
+    return show.Rounds; // forever without a count
+}
+
+std::vector<Frame> Held(const std::vector<Pattern>& patterns, std::chrono::milliseconds hold)
+{
+    std::vector<Frame> frames;
+    frames.reserve(patterns.size());
+    for (const Pattern& pattern : patterns)
+        frames.push_back({pattern, hold});
+    return frames;
+}
+
+PreparedPlay Listed(std::vector<Frame> frames, const ShowRequest& show)
+{
+    return {nullptr, std::make_unique<FrameList>(std::move(frames), Rounds(show))};
+}
+
+} // namespace
+
+std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops::RunnableEventLoop& loop,
+                                            std::FILE* out, std::FILE* err)
+{
+    const ShowRequest& show = invocation.Show;
+    if (invocation.Command == Verb::Play) {
+        if (show.FromStandardInput()) {
+            PreparedPlay play;
+            play.Input = std::make_unique<StandardInput>(loop);
+            play.Source = std::make_unique<FrameStream>(*play.Input);
+            return play;
+        }
+        std::string why;
+        const auto text = ReadBounded(show.What, kMaxPlayFileBytes, why);
+        if (!text)
+            return Refuse(err, show.What, why);
+        auto parsed = ParseFrames(*text);
+        if (const auto* error = std::get_if<FrameError>(&parsed))
+            return Refuse(err, show.What, Describe(*error));
+        auto& frames = std::get<std::vector<Frame>>(parsed);
+        if (frames.empty())
+            return Refuse(err, show.What, "holds no frame");
+        return Listed(std::move(frames), show);
+    }
+
+    std::vector<Frame> frames;
+    if (invocation.Command == Verb::Text) {
+        const auto scrolled = ScrollingText(show.What);
+        if (const auto* refusal = std::get_if<std::string>(&scrolled))
+            return Refuse(err, "text", *refusal);
+        // One column per step: the nearest whole millisecond to 1/speed s.
+        const auto step = std::chrono::milliseconds(std::max(1L, std::lround(1000.0 / show.Speed)));
+        frames = Held(std::get<std::vector<Pattern>>(scrolled), step);
+    } else {
+        std::string why;
+        const auto bytes = ReadBounded(show.What, kMaxImageBytes, why);
+        if (!bytes)
+            return Refuse(err, show.What, why);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+        const auto pictured = ImageFrames({data, bytes->size()}, show.Threshold);
+        if (const auto* refusal = std::get_if<std::string>(&pictured))
+            return Refuse(err, show.What, *refusal);
+        frames = Held(std::get<std::vector<Pattern>>(pictured), show.Interval);
+    }
+    if (show.PrintFrames)
+        return PrintFrames(frames, show.Turned, out, err);
+    return Listed(std::move(frames), show);
+}
+
+int RunPlay(PreparedPlay& play, const Invocation& invocation, hid::THidDeviceController& controller,
+            loops::RunnableEventLoop& loop, const Player::Targets& targets, std::FILE* err)
+{
+    const ShowRequest& show = invocation.Show;
+    PlayOptions options;
+    options.Interval = show.Interval;
+    options.Turned = show.Turned;
+    options.ClearOnExit = show.ClearOnExit;
+    options.KeepWaiting = invocation.Wait.has_value();
+    StopRequest stop(loop);
+    int status;
+    {
+        Player player(loop, controller, targets, stop, options, err);
+        status = player.Play(*play.Source);
+    } // closed before the end
+    if (stop.Requested()) {
+        std::fflush(stdout);
+        stop.EndAsSignalled();
+    }
+    return status;
+}
+
+int Identify(hid::THidDeviceController& controller, loops::RunnableEventLoop& loop, const Player::Targets& targets,
+             std::FILE* err)
+{
+    // Two seconds of blinking, four times on and off.
+    constexpr std::chrono::milliseconds kBlink{250};
+    constexpr std::chrono::milliseconds kReadWait{500};
+    std::vector<Frame> blinks;
+    for (int i = 0; i < 4; ++i) {
+        blinks.push_back({Pattern{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, kBlink});
+        blinks.push_back({Pattern{}, kBlink});
+    }
+
+    // What it shows now, as far as it tells: read once it is open, which the
+    // play then keeps.
+    Pattern found{};
+    hid::THidDevice& device = *targets().front();
+    const hid::IoResult opened = device.OpenFile();
+    if (!opened.ok()) {
+        ReportOpenFailure(device, opened, err);
+        return IsRefusal(opened) ? kCannotOpen : kNoDevice;
+    }
+    TLedReport report{};
+    if (hid::ReadLedReport(device, report, kReadWait).ok())
+        for (int r = 0; r < led_report::kRows; ++r)
+            found[static_cast<std::size_t>(r)] = report[led_report::RowByte(r)];
+
+    StopRequest stop(loop);
+    int status;
+    {
+        const Player::Targets first = [&] {
+            std::vector<hid::THidDevice*> all = targets();
+            all.resize(std::min<std::size_t>(all.size(), 1));
+            return all;
+        };
+        Player player(loop, controller, first, stop, PlayOptions{}, err);
+        FrameList list(std::move(blinks), 1);
+        status = player.Play(list);
+        player.Show(found); // after a stop too: as it was found
+    }
+    if (stop.Requested())
+        stop.EndAsSignalled();
+    return status;
+}
+
+} // namespace ledsctl

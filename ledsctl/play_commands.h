@@ -1,0 +1,43 @@
+#pragma once
+
+#include "command_line.h"
+#include "frame_source.h"
+#include "player.h"
+
+#include "hid_device_controller.h"
+#include "runnable_event_loop.h"
+
+#include <cstdio>
+#include <memory>
+#include <variant>
+
+namespace ledsctl {
+
+// play, text, image and identify, once the command line is read.
+
+// What a play shows, read before any device is touched, so that a bad file
+// reaches no matrix.
+struct PreparedPlay {
+    std::unique_ptr<StandardInput> Input; // play -
+    std::unique_ptr<FrameSource> Source;
+};
+
+// The frames of play, text or image; or, when nothing is left to show
+// (--frames printed them, or the file or message was refused), the exit code.
+std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops::RunnableEventLoop& loop,
+                                            std::FILE* out, std::FILE* err);
+
+// Plays them to the matrices `targets` lists; a stop ends the process as
+// the signal would, after the clean-up.
+int RunPlay(PreparedPlay& play, const Invocation& invocation, hid::THidDeviceController& controller,
+            loops::RunnableEventLoop& loop, const Player::Targets& targets, std::FILE* err);
+
+// Blinks the first matrix `targets` lists for about two seconds, then
+// shows what it read from it before (dark if it sent nothing).
+int Identify(hid::THidDeviceController& controller, loops::RunnableEventLoop& loop, const Player::Targets& targets,
+             std::FILE* err);
+
+// The largest play file taken: some hundred thousand frames.
+inline constexpr std::size_t kMaxPlayFileBytes = 16 * 1024 * 1024;
+
+} // namespace ledsctl

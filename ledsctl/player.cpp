@@ -1,0 +1,233 @@
+#include "player.h"
+
+#include "access_text.h"
+#include "commands.h"
+#include "led_matrix.h"
+#include "open_failure.h"
+
+#include <algorithm>
+#include <numeric>
+#include <thread>
+
+namespace ledsctl {
+
+namespace {
+
+bool Listed(const std::vector<hid::THidDevice*>& devices, const std::string& identity)
+{
+    return std::any_of(devices.begin(), devices.end(),
+                       [&](hid::THidDevice* device) { return device->Info().Identity == identity; });
+}
+
+// The longest single wait: a stop or a notice ends it sooner anyway.
+constexpr std::chrono::milliseconds kLongestWait{1000};
+
+} // namespace
+
+std::chrono::microseconds PlayFigures::Within(const std::array<int, 101>& steps, std::chrono::microseconds latest,
+                                               double share)
+{
+    const int total = std::accumulate(steps.begin(), steps.end(), 0);
+    int counted = 0;
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        counted += steps[step];
+        if (counted >= share * total)
+            return step + 1 == steps.size() ? latest : std::min(latest, std::chrono::microseconds(100 * (step + 1)));
+    }
+    return latest;
+}
+
+Player::Player(loops::RunnableEventLoop& loop, hid::THidDeviceController& controller, Targets targets,
+               const StopRequest& stop, const PlayOptions& options, std::FILE* err)
+    : loop_(loop), controller_(controller), targets_(std::move(targets)), stop_(stop), options_(options), err_(err)
+{
+}
+
+Player::~Player()
+{
+    for (hid::THidDevice* device : targets_())
+        device->CloseFile();
+}
+
+bool Player::WaitUntil(Clock::time_point deadline)
+{
+    while (!stop_.Requested()) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
+            return true;
+        // The loop's waits are whole milliseconds: it serves the notices
+        // until the last one before the deadline, and a sleep of less than
+        // a millisecond reaches the deadline itself.
+        const auto whole = std::chrono::floor<std::chrono::milliseconds>(left);
+        if (whole.count() == 0)
+            std::this_thread::sleep_until(deadline);
+        else
+            loop_.RunUntil([this] { return stop_.Requested(); }, std::min(whole, kLongestWait));
+    }
+    return false;
+}
+
+void Player::NotePulledOut()
+{
+    const std::vector<hid::THidDevice*> listed = targets_();
+    std::erase_if(playing_, [&](const auto& entry) {
+        if (Listed(listed, entry.first))
+            return false;
+        std::fprintf(err_, "ledsctl: %s was pulled out; the play goes on without it\n", entry.second.c_str());
+        return true;
+    });
+    // One left out and then pulled out is forgotten: plugged in again, it joins.
+    const auto gone = [&](const std::string& identity) { return !Listed(listed, identity); };
+    std::erase_if(leftOut_, gone);
+    std::erase_if(failedWrites_, gone);
+}
+
+void Player::Note(Clock::duration late, std::array<int, 101>& steps, std::chrono::microseconds& latest)
+{
+    const auto us = std::max(std::chrono::duration_cast<std::chrono::microseconds>(late), std::chrono::microseconds(0));
+    const std::size_t step = std::min<std::size_t>(static_cast<std::size_t>(us.count() / 100), steps.size() - 1);
+    ++steps[step];
+    latest = std::max(latest, us);
+}
+
+void Player::Show(const Pattern& rows)
+{
+    NotePulledOut();
+    const Pattern sent = Orient(rows, options_.Turned);
+    TLedReport report{};
+    report[led_report::kReportIdByte] = 0;
+    for (int r = 0; r < led_report::kRows; ++r)
+        report[led_report::RowByte(r)] = sent[static_cast<std::size_t>(r)];
+
+    struct Failure {
+        std::string Identity, Node, Why;
+    };
+    std::vector<Failure> failed;
+    servedAny_ = false;
+    for (hid::THidDevice* device : targets_()) {
+        const std::string& identity = device->Info().Identity;
+        if (leftOut_.contains(identity))
+            continue;
+        if (const std::string why = hid::WhyNoRows(*device); !why.empty()) {
+            std::fprintf(err_, "ledsctl: %s: %s; the play goes on without it\n", device->Info().Node.c_str(), why.c_str());
+            leftOut_.insert(identity);
+            failedWrites_.insert(identity);
+            continue;
+        }
+        if (!device->IsOpen()) {
+            ++figures_.Opens;
+            const hid::IoResult opened = device->OpenFile();
+            if (!opened.ok()) {
+                ReportOpenFailure(*device, opened, err_);
+                refusedOpen_ = refusedOpen_ || IsRefusal(opened);
+                leftOut_.insert(identity);
+                continue;
+            }
+            playing_.emplace_back(identity, device->Info().Node);
+        }
+        hid::IoResult written = hid::WriteLedReport(*device, report);
+        if (!written.ok()) {
+            // A handle can go stale while its device stays (Wine's do when
+            // another device leaves): opened again, the identity check
+            // included, the write is tried once more.
+            device->CloseFile();
+            ++figures_.Opens;
+            if (device->OpenFile().ok())
+                written = hid::WriteLedReport(*device, report);
+        }
+        if (!written.ok()) {
+            device->CloseFile();
+            leftOut_.insert(identity);
+            failed.push_back({identity, device->Info().Node, AccessText(written)});
+            continue;
+        }
+        servedAny_ = true;
+    }
+    if (failed.empty())
+        return;
+    // A write fails when the matrix is pulled out: a fresh list tells which.
+    controller_.Rescan();
+    const std::vector<hid::THidDevice*> listed = targets_();
+    for (const Failure& failure : failed) {
+        std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Identity; });
+        if (Listed(listed, failure.Identity)) {
+            std::fprintf(err_, "ledsctl: %s: write failed: %s; the play goes on without it\n", failure.Node.c_str(),
+                         failure.Why.c_str());
+            failedWrites_.insert(failure.Identity);
+        } else {
+            std::fprintf(err_, "ledsctl: %s was pulled out; the play goes on without it\n", failure.Node.c_str());
+            leftOut_.erase(failure.Identity);
+        }
+    }
+}
+
+int Player::ExitCode(bool noneLeft)
+{
+    // A failed write counts unless its matrix was pulled out since.
+    NotePulledOut();
+    if (!failedWrites_.empty())
+        return kTransferFailed;
+    if (refusedOpen_)
+        return kCannotOpen;
+    if (noneLeft) {
+        std::fprintf(err_, "ledsctl: no LED matrix is left to play to\n");
+        return kNoDevice;
+    }
+    return kDone;
+}
+
+int Player::Play(FrameSource& source)
+{
+    Clock::time_point due = Clock::now(); // the next frame's deadline
+    bool noneLeft = false;
+    int status = kDone;
+    bool anyFrame = false;
+    while (!stop_.Requested()) {
+        Frame frame;
+        FrameSource::Next next = source.Take(frame);
+        while (next == FrameSource::Next::Waiting && !stop_.Requested()) {
+            source.Await([this] { return stop_.Requested(); }, kLongestWait);
+            next = source.Take(frame);
+        }
+        if (stop_.Requested() || next == FrameSource::Next::End)
+            break;
+        if (next == FrameSource::Next::Refused) {
+            std::fprintf(err_, "ledsctl: %s\n", source.Refusal().c_str());
+            status = kUsage;
+            break;
+        }
+        anyFrame = true;
+        // A live frame is due as it arrives, but not before the one before
+        // it has had its time.
+        if (source.Live())
+            due = std::max(due, Clock::now());
+        const Clock::time_point after = due + frame.Hold.value_or(options_.Interval);
+        if (!WaitUntil(due))
+            break;
+        const Clock::time_point woke = Clock::now();
+        if (woke >= after && source.MoreWaiting()) {
+            ++figures_.Skipped; // its time is over and the next is there: not shown late
+        } else {
+            Note(woke - due, figures_.WakeLateness, figures_.LatestWake);
+            Show(frame.Rows);
+            Note(Clock::now() - due, figures_.Lateness, figures_.LatestLateness);
+            ++figures_.Shown;
+            if (!servedAny_ && !options_.KeepWaiting) {
+                noneLeft = true;
+                break;
+            }
+        }
+        due = after;
+    }
+    // The last frame has its time too, unless the play was stopped.
+    if (anyFrame && !noneLeft && status == kDone && !stop_.Requested())
+        WaitUntil(due);
+    if (figures_.Skipped > 0)
+        std::fprintf(err_, "ledsctl: %d frames skipped, as their time was over before they could be shown\n",
+                     figures_.Skipped);
+    if (options_.ClearOnExit)
+        Show(Pattern{});
+    return status != kDone ? status : ExitCode(noneLeft);
+}
+
+} // namespace ledsctl

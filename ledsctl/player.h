@@ -1,0 +1,104 @@
+#pragma once
+
+#include "frame_source.h"
+#include "orientation.h"
+#include "stop_request.h"
+
+#include "hid_device_controller.h"
+#include "runnable_event_loop.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ledsctl {
+
+struct PlayOptions {
+    std::chrono::milliseconds Interval{100}; // for frames without a hold of their own
+    Orientation Turned;
+    bool ClearOnExit = false;
+    bool KeepWaiting = false; // --wait: the play goes on while no matrix is there
+};
+
+// What a play did, for its messages and the bench.
+struct PlayFigures {
+    int Shown = 0;   // frames written, each to every matrix in the play then
+    int Skipped = 0; // frames whose time was over before they could be written, with the next one there
+    int Opens = 0;   // devices opened
+    // How long after its deadline each shown frame's last write ended, in
+    // steps of 100 microseconds; the last step holds all later ones.
+    std::array<int, 101> Lateness{};
+    std::chrono::microseconds LatestLateness{0};
+    // The same before each frame's first write: how late the clock woke the play.
+    std::array<int, 101> WakeLateness{};
+    std::chrono::microseconds LatestWake{0};
+    // The lateness that `share` of the shown frames (0.99: 99 %) stay within.
+    static std::chrono::microseconds Within(const std::array<int, 101>& steps, std::chrono::microseconds latest,
+                                            double share);
+    std::chrono::microseconds LatenessWithin(double share) const { return Within(Lateness, LatestLateness, share); }
+};
+
+// Shows frames on every matrix `targets` lists, each at its deadline on a
+// steady clock: a frame is due when the one before it has had its time, so
+// that a long play does not drift, and one whose time is over before it can
+// be written is skipped for the next rather than shown late. The matrices are opened once, at their
+// first frame, the identity check included, and kept open until the end;
+// one plugged in joins at the next frame, one pulled out or failing is left
+// out with one line on `err`. Everything runs on the loop's thread; each
+// wait is bounded and ends early on a stop request.
+class Player {
+public:
+    // The matrices a frame goes to, in list order, as the list holds them now.
+    using Targets = std::function<std::vector<hid::THidDevice*>()>;
+
+    // `controller` is rescanned when a write fails, to tell a matrix pulled
+    // out from one that fails.
+    Player(loops::RunnableEventLoop& loop, hid::THidDeviceController& controller, Targets targets,
+           const StopRequest& stop, const PlayOptions& options, std::FILE* err);
+    // Closes what the play opened.
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Plays `source` until it ends, is refused, no matrix is left (unless
+    // KeepWaiting) or a stop is asked for; then darkens the matrices with
+    // ClearOnExit. Returns the exit code as set's: 0, 1 (no matrix left),
+    // 2 (a refused line), 3 (a matrix refused to open), 4 (a write failed).
+    int Play(FrameSource& source);
+
+    // Writes `rows` now to every matrix, turned as the options say.
+    void Show(const Pattern& rows);
+
+    const PlayFigures& Figures() const { return figures_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Turns the loop until `deadline` or a stop; false on a stop.
+    bool WaitUntil(Clock::time_point deadline);
+    void NotePulledOut();
+    static void Note(Clock::duration late, std::array<int, 101>& steps, std::chrono::microseconds& latest);
+    int ExitCode(bool noneLeft);
+
+    loops::RunnableEventLoop& loop_;
+    hid::THidDeviceController& controller_;
+    Targets targets_;
+    const StopRequest& stop_;
+    PlayOptions options_;
+    std::FILE* err_;
+    PlayFigures figures_;
+
+    // By the device list's identity: the matrices written to, with their
+    // nodes, and those left out after a failure, for as long as they are listed.
+    std::vector<std::pair<std::string, std::string>> playing_;
+    std::set<std::string> leftOut_;
+    std::set<std::string> failedWrites_;
+    bool refusedOpen_ = false;
+    bool servedAny_ = false; // the last Show reached a matrix
+};
+
+} // namespace ledsctl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "orientation.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace ledsctl {
+
+// How play, text, image and identify show their frames, and how every
+// command that shows or reads a pattern turns it; checked when parsed.
+struct ShowRequest {
+    Orientation Turned;                      // --rotate, --flip
+    std::string What;                        // play: FILE or "-"; text: the message; image: FILE
+    bool Loop = false;                       // --loop
+    std::optional<int> Rounds;               // --loop N; forever without
+    std::chrono::milliseconds Interval{100}; // --interval: for frames without @MS
+    int Speed = 10;                          // --speed, columns per second
+    std::optional<unsigned> Threshold;       // --threshold; half the image's maximum without
+    bool PrintFrames = false;                // --frames
+    bool ClearOnExit = false;                // --clear-on-exit
+
+    bool FromStandardInput() const { return What == "-"; }
+};
+
+} // namespace ledsctl
