@@ -13,6 +13,7 @@ function(leds_wine_test name)
 endfunction()
 
 leds_wine_test(test_core)
+leds_wine_test(test_ledsctl_patterns)
 
 # The backend against emulated devices: the Linux build's wine-hid-host
 # makes them and runs the test program under Wine inside its testbed.
@@ -75,6 +76,22 @@ add_test(NAME windows_window_start
     COMMAND ${XVFB_RUN} -a ${PROJECT_SOURCE_DIR}/tests/wine/wine-run $<TARGET_FILE:test_windows_window_start>)
 leds_wine_test(windows_window_start)
 set_tests_properties(windows_window_start PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "test cases: 0 ")
+
+# ledsctl.exe's play, text, image and identify: one Wine per case, as the
+# hot-plug case pulls a matrix out.
+add_executable(test_ledsctl_play_windows windows/test_ledsctl_play_windows.cpp windows/host_link.cpp core/test_main.cpp)
+target_include_directories(test_ledsctl_play_windows PRIVATE ${DOCTEST_INCLUDE_DIR} windows)
+target_link_libraries(test_ledsctl_play_windows PRIVATE windows_common)
+add_dependencies(test_ledsctl_play_windows ledsctl)
+foreach(case play hot-plug ctrl-c)
+    string(REPLACE "-" "_" name "windows_ledsctl_play_${case}")
+    add_test(NAME ${name}
+        COMMAND ${UMOCKDEV_WRAPPER} ${LEDS_HOST_BUILD_DIR}/tests/wine-hid-host
+                ${PROJECT_SOURCE_DIR}/tests/wine/wine-run $<TARGET_FILE:test_ledsctl_play_windows> "--test-case=${case}"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    leds_wine_test(${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "test cases: 0 ")
+endforeach()
 
 # The LEDs window seen from outside through oleacc, for the window's tests.
 add_executable(window_probe windows/window_probe.cpp)
