@@ -22,7 +22,8 @@
 //      SetupAPI and HID calls (bench/windows/ledsctl_floor_windows.cpp);
 //   6. ledsctl set and list, the whole process, with 1, 8 and 32 matrices
 //      and 4 nodes that are not, against a floor program linked alike that
-//      makes only the calls each must make (bench/ledsctl_floor.cpp).
+//      makes only the calls each must make (bench/ledsctl_floor.cpp);
+//   8. ledsctl's play (bench/play_bench.cpp).
 // An emulated node serves every ioctl through umockdev's own thread, so a
 // floor with ioctls is mostly the emulator: the difference beside each
 // ratio is what the program adds in microseconds.
@@ -33,6 +34,7 @@
 
 #include "bench_table.h"
 #include "first_frame_watch.h"
+#include "play_bench.h"
 #include "device_match.h"
 #include "hid_device_controller.h"
 #include "led_matrix.h"
@@ -556,7 +558,7 @@ int main(int argc, char* argv[])
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it is measured
-    // Named sections alone when any are named: send read rescan start-up click ledsctl wine.
+    // Named sections alone when any are named: send read rescan start-up click ledsctl wine play.
     const std::vector<std::string> named(argv + 1, argv + argc);
     const auto wanted = [&](const char* section) {
         return named.empty() || std::find(named.begin(), named.end(), section) != named.end();
@@ -588,5 +590,7 @@ int main(int argc, char* argv[])
             CommandFigures(matrices);
     if (wanted("wine"))
         WineFigures();
+    if (wanted("play"))
+        PlayFigures();
     return 0;
 }
