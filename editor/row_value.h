@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@
 // One or two hexadecimal digits, any case, give their value; every other
 // text (empty, blanks, signs, "x", other letters) counts as 0.
 std::uint8_t RowValueOf(std::string_view text);
+
+// The same digits where anything else is refused rather than taken as 0
+// (a command line, a frame file): ASCII digits only, no look-alikes.
+std::optional<std::uint8_t> ParseRowValue(std::string_view text);
 
 // Two upper-case hexadecimal digits: 0 -> "00", 31 -> "1F".
 std::string RowText(std::uint8_t value);

@@ -1,6 +1,8 @@
 #include "command_line.h"
 
+#include "frame_format.h"
 #include "play_command_line.h"
+#include "whole_number.h"
 
 #include <map>
 #include <set>
@@ -89,54 +91,14 @@ const std::map<std::string_view, Verb> kVerbs = {
     {"play", Verb::Play}, {"text", Verb::Text}, {"image", Verb::Image}, {"identify", Verb::Identify},
 };
 
-// ASCII hex digits only: no locale's digits, nor look-alikes of them.
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool AllHex(std::string_view text)
-{
-    for (char c : text)
-        if (!IsHexDigit(c))
-            return false;
-    return !text.empty();
-}
-
-std::uint8_t HexByte(std::string_view digits) { return static_cast<std::uint8_t>(std::stoul(std::string(digits), nullptr, 16)); }
-
-// A whole number from `low` to `high`, digits only.
-std::optional<long> WholeNumber(std::string_view text, long low, long high)
-{
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vector<std::string_view>& values)
 {
-    std::array<std::uint8_t, 8> rows{};
-    if (values.size() == 1) {
-        if (values[0].size() != 16 || !AllHex(values[0]))
-            return UsageError{"set: \"" + std::string(values[0]) + "\" is not 16 hex digits"};
-        for (std::size_t r = 0; r < 8; ++r)
-            rows[r] = HexByte(values[0].substr(2 * r, 2));
-        return rows;
-    }
-    if (values.size() != 8)
-        return UsageError{"set takes 8 row values (or one of 16 hex digits), not " + std::to_string(values.size())};
-    for (std::size_t r = 0; r < 8; ++r) {
-        if (values[r].size() > 2 || !AllHex(values[r]))
-            return UsageError{"set: row " + std::to_string(r) + " value \"" + std::string(values[r]) +
-                              "\" is not one or two hex digits"};
-        rows[r] = HexByte(values[r]);
-    }
-    return rows;
+    auto rows = ParseRowWords(values);
+    if (auto* fault = std::get_if<RowsFault>(&rows))
+        return UsageError{fault->WrongCount ? "set takes 8 row values (or one of 16 hex digits), not " +
+                                                  std::to_string(fault->Count)
+                                            : "set: " + fault->Message};
+    return std::get<Pattern>(rows);
 }
 
 } // namespace

@@ -1,22 +1,13 @@
 #include "frame_format.h"
 
 #include "row_value.h"
-
-#include <cctype>
+#include "whole_number.h"
 
 namespace ledsctl {
 
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
-
-bool AllHex(std::string_view text)
-{
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    return !text.empty();
-}
 
 std::vector<std::string_view> Words(std::string_view text)
 {
@@ -39,18 +30,10 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // "@MS": a whole number of milliseconds from 1 to kMaxHold.
 std::optional<std::chrono::milliseconds> Hold(std::string_view word)
 {
-    const std::string_view digits = word.substr(1);
-    if (digits.empty() || digits.size() > 7)
+    const auto value = WholeNumber(word.substr(1), 1, kMaxHold.count());
+    if (!value)
         return std::nullopt;
-    long value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kMaxHold.count())
-        return std::nullopt;
-    return std::chrono::milliseconds(value);
+    return std::chrono::milliseconds(*value);
 }
 
 } // namespace
@@ -74,22 +57,36 @@ LineResult ParseFrameLine(std::string_view line)
         frame.Hold = hold;
         words.pop_back();
     }
-    if (words.size() == 1) {
-        if (words[0].size() != 16 || !AllHex(words[0]))
-            return LineFault{Quoted(words[0]) + " is not 16 hex digits"};
-        for (std::size_t r = 0; r < 8; ++r)
-            frame.Rows[r] = RowValueOf(words[0].substr(2 * r, 2));
-        return frame;
-    }
-    if (words.size() != 8)
-        return LineFault{std::to_string(words.size()) + " row values, not 8 (or one of 16 hex digits)"};
-    for (std::size_t r = 0; r < 8; ++r) {
-        if (words[r].size() > 2 || !AllHex(words[r]))
-            return LineFault{"row " + std::to_string(r) + " value " + Quoted(words[r]) +
-                             " is not one or two hex digits"};
-        frame.Rows[r] = RowValueOf(words[r]);
-    }
+    auto rows = ParseRowWords(words);
+    if (auto* fault = std::get_if<RowsFault>(&rows))
+        return LineFault{fault->WrongCount ? std::to_string(fault->Count) + " row values, not 8 (or one of 16 hex digits)"
+                                           : std::move(fault->Message)};
+    frame.Rows = std::get<Pattern>(rows);
     return frame;
+}
+
+std::variant<Pattern, RowsFault> ParseRowWords(const std::vector<std::string_view>& words)
+{
+    Pattern rows{};
+    if (words.size() == 1) {
+        const std::string_view word = words[0];
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto value = word.size() == 16 ? ParseRowValue(word.substr(2 * r, 2)) : std::nullopt;
+            if (!value)
+                return RowsFault{Quoted(word) + " is not 16 hex digits"};
+            rows[r] = *value;
+        }
+        return rows;
+    }
+    if (words.size() != rows.size())
+        return RowsFault{{}, true, words.size()};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto value = ParseRowValue(words[r]);
+        if (!value)
+            return RowsFault{"row " + std::to_string(r) + " value " + Quoted(words[r]) + " is not one or two hex digits"};
+        rows[r] = *value;
+    }
+    return rows;
 }
 
 std::variant<NoFrame, Frame, FrameError> ParseNumberedLine(const NumberedLine& line)

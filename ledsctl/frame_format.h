@@ -26,6 +26,18 @@ struct LineFault {
 
 using LineResult = std::variant<NoFrame, Frame, LineFault>;
 
+// Why words are no pattern. WrongCount says there were neither 8 nor 1 of
+// them (Count), which each caller words its own way.
+struct RowsFault {
+    std::string Message;
+    bool WrongCount = false;
+    std::size_t Count = 0;
+};
+
+// The rows as the play format and `set` write them: eight values of one or
+// two hex digits, or one word of 16 hex digits, two per row.
+std::variant<Pattern, RowsFault> ParseRowWords(const std::vector<std::string_view>& words);
+
 // Reads one line, without its line break (a trailing carriage return is
 // taken as part of the break).
 LineResult ParseFrameLine(std::string_view line);

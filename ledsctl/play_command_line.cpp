@@ -1,5 +1,7 @@
 #include "play_command_line.h"
 
+#include "whole_number.h"
+
 #include <map>
 
 namespace ledsctl {
@@ -14,22 +16,6 @@ const std::map<std::string_view, ShowOption> kShowOptions = {
     {"--speed", ShowOption::Speed},     {"--threshold", ShowOption::Threshold},
     {"--frames", ShowOption::Frames},   {"--clear-on-exit", ShowOption::ClearOnExit},
 };
-
-// A whole number from `low` to `high`, digits only.
-std::optional<long> WholeNumber(std::string_view text, long low, long high)
-{
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 bool TakesValue(ShowOption option)
 {

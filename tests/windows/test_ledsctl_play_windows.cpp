@@ -3,6 +3,7 @@
 // wine-hid-host serves, and the reports each received, in order.
 
 #include "host_link.h"
+#include "ledsctl_process.h"
 
 #include "lean_windows.h"
 
@@ -36,132 +37,6 @@ template <> struct doctest::StringMaker<std::vector<Rows>> {
 
 namespace {
 
-struct Result {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::wstring Ledsctl()
-{
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, length);
-    path.erase(path.find_last_of(L'\\')); // tests
-    path.erase(path.find_last_of(L'\\') + 1);
-    return path + L"ledsctl\\ledsctl.exe";
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-// A running ledsctl.exe whose standard input is a pipe of the test's (never
-// the test's own input, which is its line to the host), its output collected.
-class Process {
-public:
-    // `flags`: CreateProcess's, CREATE_NEW_CONSOLE for a console of its own.
-    explicit Process(const std::vector<std::string>& arguments, DWORD flags = 0)
-    {
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE inRead = nullptr, outWrite = nullptr, errWrite = nullptr;
-        ::CreatePipe(&inRead, &in_, &inherit, 0);
-        ::CreatePipe(&out_, &outWrite, &inherit, 0);
-        ::CreatePipe(&err_, &errWrite, &inherit, 0);
-        for (HANDLE ours : {in_, out_, err_})
-            ::SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
-        std::wstring commandLine = L"\"" + Ledsctl() + L"\"";
-        for (const std::string& argument : arguments)
-            commandLine += L" \"" + Wide(argument) + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = inRead;
-        startup.hStdOutput = outWrite;
-        startup.hStdError = errWrite;
-        PROCESS_INFORMATION info{};
-        if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info)) {
-            process_ = info.hProcess;
-            id_ = info.dwProcessId;
-            ::CloseHandle(info.hThread);
-        }
-        ::CloseHandle(inRead);
-        ::CloseHandle(outWrite);
-        ::CloseHandle(errWrite);
-        // Each output pipe is drained on a thread of the test's own, so neither fills up.
-        outReader_ = std::thread([this] { out_text_ = Drain(out_); });
-        errReader_ = std::thread([this] { err_text_ = Drain(err_); });
-    }
-    ~Process()
-    {
-        CloseInput();
-        if (process_) {
-            ::TerminateProcess(process_, 1);
-            ::WaitForSingleObject(process_, 10'000);
-        }
-        if (outReader_.joinable())
-            outReader_.join();
-        if (errReader_.joinable())
-            errReader_.join();
-        if (process_)
-            ::CloseHandle(process_);
-        ::CloseHandle(out_);
-        ::CloseHandle(err_);
-    }
-
-    void Input(const std::string& text)
-    {
-        DWORD written = 0;
-        if (in_)
-            ::WriteFile(in_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-    void CloseInput()
-    {
-        if (in_)
-            ::CloseHandle(in_);
-        in_ = nullptr;
-    }
-
-    Result Finish()
-    {
-        CloseInput();
-        Result result;
-        REQUIRE(process_ != nullptr);
-        REQUIRE(::WaitForSingleObject(process_, 60'000) == WAIT_OBJECT_0);
-        outReader_.join();
-        errReader_.join();
-        DWORD status = 0;
-        ::GetExitCodeProcess(process_, &status);
-        result.Status = static_cast<int>(status);
-        result.Out = out_text_;
-        result.Err = err_text_;
-        return result;
-    }
-
-private:
-    static std::string Drain(HANDLE pipe)
-    {
-        std::string text;
-        char chunk[4096];
-        DWORD read = 0;
-        while (::ReadFile(pipe, chunk, sizeof chunk, &read, nullptr) && read > 0)
-            text.append(chunk, read);
-        std::erase(text, '\r');
-        return text;
-    }
-
-public:
-    DWORD Id() const { return id_; }
-
-private:
-    HANDLE process_ = nullptr;
-    DWORD id_ = 0;
-    HANDLE in_ = nullptr;
-    HANDLE out_ = nullptr;
-    HANDLE err_ = nullptr;
-    std::thread outReader_, errReader_;
-    std::string out_text_, err_text_;
-};
-
-Result Run(const std::vector<std::string>& arguments) { return Process(arguments).Finish(); }
 
 std::vector<Rows> Frames(const Bytes& bytes, std::size_t length)
 {
@@ -227,7 +102,7 @@ std::vector<std::string> MatrixPaths(std::size_t count)
     std::vector<std::string> paths;
     for (int attempt = 0; attempt < 200 && paths.size() < count; ++attempt) {
         paths.clear();
-        std::istringstream lines(Run({"list"}).Out);
+        std::istringstream lines(RunLedsctl({"list"}).Out);
         for (std::string line; std::getline(lines, line);)
             paths.push_back(line.substr(0, line.find('\t')));
         if (paths.size() < count)
@@ -269,14 +144,14 @@ TEST_CASE("play")
     for (const auto& c : cases) {
         CAPTURE(c.Arguments.front());
         CAPTURE(c.Arguments.back());
-        const Result result = Run(c.Arguments);
+        const LedsctlResult result = RunLedsctl(c.Arguments);
         CHECK(result.Status == 0);
         CheckPlayed(Frames(Receive(host, shortNode, 9 * c.Expected.size()), 9), c.Expected, result.Err);
         CheckPlayed(Frames(Receive(host, longNode, 17 * c.Expected.size()), 17), c.Expected, result.Err);
     }
 
     // text shows what --frames prints.
-    const Result printed = Run({"text", "Hi", "--frames", "--speed", "50"});
+    const LedsctlResult printed = RunLedsctl({"text", "Hi", "--frames", "--speed", "50"});
     CHECK(printed.Status == 0);
     std::vector<Rows> expected;
     std::istringstream lines(printed.Out);
@@ -287,31 +162,31 @@ TEST_CASE("play")
         expected.push_back(rows);
     }
     REQUIRE(expected.size() == 14);
-    const Result text = Run({"text", "Hi", "--speed", "50"});
+    const LedsctlResult text = RunLedsctl({"text", "Hi", "--speed", "50"});
     CHECK(text.Status == 0);
     CheckPlayed(Frames(Receive(host, shortNode, 9 * 14), 9), expected, text.Err);
     CheckPlayed(Frames(Receive(host, longNode, 17 * 14), 17), expected, text.Err);
 
     // A bad line: refused with its number, nothing shown.
-    const Result bad = Run({"play", File("bad.txt", Line(kF) + "01 02\n")});
+    const LedsctlResult bad = RunLedsctl({"play", File("bad.txt", Line(kF) + "01 02\n")});
     CHECK(bad.Status == 2);
     CHECK(bad.Err == "ledsctl: bad.txt: line 2: 2 row values, not 8 (or one of 16 hex digits)\n");
 
     // Standard input: each frame as its line arrives, the end of input the end.
-    Process streaming({"play", "-"});
+    LedsctlProcess streaming({"play", "-"});
     streaming.Input(Line(kF));
     CHECK(Frames(Receive(host, shortNode, 9), 9) == std::vector<Rows>{kF});
     streaming.Input("FF FF FF FF");
     CHECK(host.Written(shortNode, 0).empty()); // half a line waits for the rest
     streaming.Input(" FF FF FF FF @1\n");
     CHECK(Frames(Receive(host, shortNode, 9), 9) == std::vector<Rows>{kFull});
-    const Result streamed = streaming.Finish();
+    const LedsctlResult streamed = streaming.Finish();
     CHECK(streamed.Status == 0);
     CHECK(streamed.Err.empty());
     CHECK(Frames(Receive(host, longNode, 34), 17) == std::vector<Rows>{kF, kFull});
 
     // identify: the named matrix blinks, then is dark, as it sent nothing.
-    const Result identified = Run({"identify", "--device", paths[1]});
+    const LedsctlResult identified = RunLedsctl({"identify", "--device", paths[1]});
     CHECK(identified.Status == 0);
     std::vector<Rows> blinks;
     for (int i = 0; i < 4; ++i) {
@@ -331,7 +206,7 @@ TEST_CASE("hot-plug")
     const std::vector<std::string> paths = MatrixPaths(1);
     REQUIRE_MESSAGE(paths.size() == 1, "Wine never listed the emulated matrix");
 
-    Process play({"play", "-"});
+    LedsctlProcess play({"play", "-"});
     std::vector<Rows> all;
     const auto step = [&] {
         all.push_back(Numbered(static_cast<int>(all.size()) + 1));
@@ -361,7 +236,7 @@ TEST_CASE("hot-plug")
     host.Unplug(late);
     for (int i = 0; i < 3; ++i)
         step();
-    const Result result = play.Finish();
+    const LedsctlResult result = play.Finish();
     CHECK(result.Status == 0);
     const std::string said = "ledsctl: \\\\?\\hid#vid_07c0&pid_0141";
     CHECK(result.Err.rfind(said, 0) == 0);
@@ -378,14 +253,14 @@ TEST_CASE("ctrl-c")
     for (int i = 1; i <= 200; ++i)
         frames += Line(Numbered(i), " @50");
     // A console of its own, which the test then joins to press Ctrl+C in it.
-    Process play({"play", File("long.txt", frames), "--clear-on-exit"}, CREATE_NEW_CONSOLE);
+    LedsctlProcess play({"play", File("long.txt", frames), "--clear-on-exit"}, LedsctlOutput::Collected, CREATE_NEW_CONSOLE);
     Bytes got = Receive(host, node, 18);
     REQUIRE(got.size() >= 18);
     ::FreeConsole();
     REQUIRE(::AttachConsole(play.Id()));
     ::SetConsoleCtrlHandler(nullptr, TRUE); // the test itself ignores it
     REQUIRE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    const Result result = play.Finish();
+    const LedsctlResult result = play.Finish();
     ::FreeConsole();
     CHECK(static_cast<DWORD>(result.Status) == 0xC000013AU); // as a program ends on Ctrl+C
     const Bytes rest = host.Written(node, 0);

@@ -3,6 +3,7 @@
 // cannot show (a refused open, a held device) is tested on Linux.
 
 #include "host_link.h"
+#include "ledsctl_process.h"
 
 #include "lean_windows.h"
 #include "wide_text.h"
@@ -18,116 +19,6 @@
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-struct Result {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::wstring Ledsctl()
-{
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, length);
-    path.erase(path.find_last_of(L'\\')); // tests
-    path.erase(path.find_last_of(L'\\') + 1);
-    return path + L"ledsctl\\ledsctl.exe";
-}
-
-std::string WithoutCarriageReturns(std::string text)
-{
-    std::erase(text, '\r');
-    return text;
-}
-
-// Where the program's standard output goes: a pipe the test reads, a pipe
-// whose reading end is closed, or no handle at all.
-enum class Output { Collected, Broken, Missing };
-
-// A running ledsctl.exe with its output collected through pipes. Arguments
-// are UTF-8, handed over in UTF-16 as a console would.
-class Process {
-public:
-    explicit Process(const std::vector<std::string>& arguments, Output output = Output::Collected)
-    {
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE outWrite = nullptr, errWrite = nullptr;
-        ::CreatePipe(&out_, &outWrite, &inherit, 0);
-        ::CreatePipe(&err_, &errWrite, &inherit, 0);
-        ::SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
-        ::SetHandleInformation(err_, HANDLE_FLAG_INHERIT, 0);
-        if (output == Output::Broken) {
-            ::CloseHandle(out_);
-            out_ = nullptr;
-        }
-        std::wstring commandLine = L"\"" + Ledsctl() + L"\"";
-        for (const std::string& argument : arguments)
-            commandLine += L" \"" + WideFromUtf8(argument) + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = output == Output::Missing ? nullptr : outWrite;
-        startup.hStdError = errWrite;
-        PROCESS_INFORMATION info{};
-        if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
-            process_ = info.hProcess;
-            ::CloseHandle(info.hThread);
-        }
-        ::CloseHandle(outWrite);
-        ::CloseHandle(errWrite);
-    }
-    ~Process()
-    {
-        if (process_) {
-            ::TerminateProcess(process_, 1);
-            ::CloseHandle(process_);
-        }
-        if (out_)
-            ::CloseHandle(out_);
-        ::CloseHandle(err_);
-    }
-
-    // Whether it ended within `ms`.
-    bool Ended(DWORD ms) { return process_ && ::WaitForSingleObject(process_, ms) == WAIT_OBJECT_0; }
-
-    Result Finish()
-    {
-        Result result;
-        REQUIRE(process_ != nullptr);
-        // Each pipe is drained on a thread of its own, so neither fills up.
-        std::thread errReader([&] { result.Err = Drain(err_); });
-        if (out_)
-            result.Out = Drain(out_);
-        errReader.join();
-        REQUIRE(::WaitForSingleObject(process_, 60'000) == WAIT_OBJECT_0);
-        DWORD status = 0;
-        ::GetExitCodeProcess(process_, &status);
-        result.Status = static_cast<int>(status);
-        return result;
-    }
-
-private:
-    static std::string Drain(HANDLE pipe)
-    {
-        std::string text;
-        char chunk[4096];
-        DWORD read = 0;
-        while (::ReadFile(pipe, chunk, sizeof chunk, &read, nullptr) && read > 0)
-            text.append(chunk, read);
-        return WithoutCarriageReturns(text);
-    }
-
-    HANDLE process_ = nullptr;
-    HANDLE out_ = nullptr;
-    HANDLE err_ = nullptr;
-};
-
-Result Run(const std::vector<std::string>& arguments, Output output = Output::Collected)
-{
-    return Process(arguments, output).Finish();
-}
 
 Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length)
 {
@@ -173,7 +64,7 @@ private:
     {
         // Wine lists a device a moment after it appears: wait for all three.
         for (int attempt = 0; attempt < 200 && StrangerPath.empty(); ++attempt) {
-            for (const auto& fields : Lines(Run({"list", "--all"}).Out)) {
+            for (const auto& fields : Lines(RunLedsctl({"list", "--all"}).Out)) {
                 if (fields.size() != 6)
                     continue;
                 if (fields[1] == "07c0:0140")
@@ -195,7 +86,7 @@ private:
 TEST_CASE("list")
 {
     Devices& devices = Devices::Get();
-    const Result list = Run({"list"});
+    const LedsctlResult list = RunLedsctl({"list"});
     CHECK(list.Status == 0);
     CHECK(list.Out == devices.ShortPath + "\t07c0:0140\tff00:0080\t9\t9\tok\n" + devices.LongPath +
                           "\t07c0:0141\tff00:0080\t9\t17\tok\n");
@@ -216,7 +107,7 @@ TEST_CASE("set")
     };
     for (const auto& c : cases) {
         CAPTURE(c.Arguments.back());
-        const Result result = Run(c.Arguments);
+        const LedsctlResult result = RunLedsctl(c.Arguments);
         CHECK(result.Status == 0);
         CHECK(result.Err.empty());
         CHECK(devices.Host.Written(devices.Short, 9) == Report(c.Rows, 9));
@@ -224,17 +115,17 @@ TEST_CASE("set")
         CHECK(devices.Host.Written(devices.Stranger, 0).empty());
     }
 
-    CHECK(Run({"fill", "--device", devices.LongPath}).Status == 0);
+    CHECK(RunLedsctl({"fill", "--device", devices.LongPath}).Status == 0);
     CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
     CHECK(devices.Host.Written(devices.Short, 0).empty());
 
-    const Result stranger = Run({"fill", "--device=" + devices.StrangerPath});
+    const LedsctlResult stranger = RunLedsctl({"fill", "--device=" + devices.StrangerPath});
     CHECK(stranger.Status == 2);
     CHECK(stranger.Err == "ledsctl: " + devices.StrangerPath + " is not an LED matrix\n");
 
     // A failing write: the next matrix is still served, and the exit says so.
     devices.Host.FailWrites(devices.Short, EIO);
-    const Result failing = Run({"fill"});
+    const LedsctlResult failing = RunLedsctl({"fill"});
     CHECK(failing.Status == 4);
     CHECK(failing.Err == "ledsctl: " + devices.ShortPath + ": write failed: I/O error\n");
     CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
@@ -245,10 +136,10 @@ TEST_CASE("set")
 // Windows keeps a device's input reports for the handles open when they
 // arrive: a matrix that reports now and then is read by feeding it until
 // the command ends, as it would report.
-Result ReadWhileReporting(HostLink& host, const std::string& node, const Bytes& report,
+LedsctlResult ReadWhileReporting(HostLink& host, const std::string& node, const Bytes& report,
                           const std::vector<std::string>& arguments)
 {
-    Process reading(arguments);
+    LedsctlProcess reading(arguments);
     for (int i = 0; i < 100 && !reading.Ended(100); ++i)
         host.Feed(node, report);
     return reading.Finish();
@@ -257,18 +148,18 @@ Result ReadWhileReporting(HostLink& host, const std::string& node, const Bytes& 
 TEST_CASE("read")
 {
     Devices& devices = Devices::Get();
-    const Result first =
+    const LedsctlResult first =
         ReadWhileReporting(devices.Host, devices.Short, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x0C}, {"read"});
     CHECK(first.Status == 0);
     CHECK(first.Out == "A5 5A 00 FF 01 02 03 0C\n");
 
-    const Result named = ReadWhileReporting(devices.Host, devices.Long, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
+    const LedsctlResult named = ReadWhileReporting(devices.Host, devices.Long, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
                                             {"read", "--device", devices.LongPath});
     CHECK(named.Out == "11 22 33 44 55 66 77 88\n");
 
     // The second matrix reports, the first does not: read takes the first
     // only, and ends at the timeout.
-    const Result silent =
+    const LedsctlResult silent =
         ReadWhileReporting(devices.Host, devices.Long, {0x99, 0, 0, 0, 0, 0, 0, 0}, {"read", "--timeout", "300"});
     CHECK(silent.Status == 1);
     CHECK(silent.Err == "ledsctl: " + devices.ShortPath + " sent no report within 300 ms\n");
@@ -298,13 +189,13 @@ TEST_CASE("usage errors")
     };
     for (const auto& c : cases) {
         CAPTURE(c.Message);
-        const Result result = Run(c.Arguments);
+        const LedsctlResult result = RunLedsctl(c.Arguments);
         CHECK(result.Status == 2);
         CHECK(result.Err == c.Message + "Try 'ledsctl --help'.\n");
     }
     CHECK(devices.Host.Written(devices.Short, 0).empty());
     CHECK(devices.Host.Written(devices.Long, 0).empty());
-    CHECK(Run({"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
+    CHECK(RunLedsctl({"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
 }
 
 // Interface paths are names of Windows' own: any letter case, and either
@@ -320,13 +211,13 @@ TEST_CASE("device paths")
     dotted[2] = '.';
     for (const std::string& path : {upper, dotted}) {
         CAPTURE(path);
-        const Result result = Run({"fill", "--device", path});
+        const LedsctlResult result = RunLedsctl({"fill", "--device", path});
         CHECK(result.Status == 0);
         CHECK(result.Err.empty());
         CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
         CHECK(devices.Host.Written(devices.Short, 0).empty());
     }
-    const Result absent = Run({"fill", "--device", "\\\\?\\hid#nothing"});
+    const LedsctlResult absent = RunLedsctl({"fill", "--device", "\\\\?\\hid#nothing"});
     CHECK(absent.Status == 1);
     CHECK(absent.Err == "ledsctl: no LED matrix at \\\\?\\hid#nothing (ledsctl list lists " + devices.ShortPath + ", " +
                             devices.LongPath + ")\n");
@@ -336,12 +227,12 @@ TEST_CASE("device paths")
 TEST_CASE("lost output")
 {
     Devices& devices = Devices::Get();
-    for (const Output output : {Output::Broken, Output::Missing}) {
+    for (const LedsctlOutput output : {LedsctlOutput::Broken, LedsctlOutput::Missing}) {
         for (const std::vector<std::string>& arguments :
              std::vector<std::vector<std::string>>{{"--version"}, {"--help"}, {"list"}, {"list", "--all"}}) {
             CAPTURE(static_cast<int>(output));
             CAPTURE(arguments.back());
-            const Result result = Run(arguments, output);
+            const LedsctlResult result = RunLedsctl(arguments, output);
             CHECK(result.Status == 4);
             CHECK(result.Err.starts_with("ledsctl: standard output: "));
         }
@@ -353,14 +244,14 @@ TEST_CASE("wait")
 {
     // Run on its own, with no device plugged in beforehand.
     HostLink host;
-    const Result runsOut = Run({"list", "--wait", "1"});
+    const LedsctlResult runsOut = RunLedsctl({"list", "--wait", "1"});
     CHECK(runsOut.Status == 1);
     CHECK(runsOut.Err.find("no LED matrix found") != std::string::npos);
 
-    Process waiting({"set", "--wait", "30", "0102040810204080"});
+    LedsctlProcess waiting({"set", "--wait", "30", "0102040810204080"});
     ::Sleep(1500); // most likely waiting by now; if not, it finds the matrix at once
     const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
-    const Result served = waiting.Finish();
+    const LedsctlResult served = waiting.Finish();
     CHECK(served.Status == 0);
     CHECK(host.Written(node, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
 }
@@ -376,7 +267,7 @@ TEST_CASE("report shapes")
     const std::string mute = host.Plug(0x07C0, 0x0143, "led_matrix_output_only");
     std::vector<std::vector<std::string>> lines;
     for (int attempt = 0; attempt < 200 && lines.size() < 4; ++attempt) {
-        lines = Lines(Run({"list"}).Out);
+        lines = Lines(RunLedsctl({"list"}).Out);
         if (lines.size() < 4)
             ::Sleep(100);
     }
@@ -389,7 +280,7 @@ TEST_CASE("report shapes")
     };
     CHECK(lines == expected);
 
-    const Result set = Run({"set", "0102040810204080"});
+    const LedsctlResult set = RunLedsctl({"set", "0102040810204080"});
     CHECK(set.Status == 4);
     CHECK(set.Err == "ledsctl: " + lines[2][0] +
                          ": declares several output reports (01,02) and none is known to take the rows: nothing sent\n");
@@ -400,7 +291,7 @@ TEST_CASE("report shapes")
     CHECK(host.Written(several, 0).empty());
     CHECK(host.Written(mute, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
 
-    const Result silent = Run({"read", "--device", lines[3][0]});
+    const LedsctlResult silent = RunLedsctl({"read", "--device", lines[3][0]});
     CHECK(silent.Status == 2);
     CHECK(silent.Err == "ledsctl: " + lines[3][0] + ": this matrix sends no reports\n");
 }
