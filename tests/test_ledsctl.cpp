@@ -2,6 +2,7 @@
 // emulated hidraw devices (umockdev), and the bytes each device received.
 
 #include "fake_hidraw.h"
+#include "ledsctl_devices.h"
 #include "child_process.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
@@ -30,25 +31,6 @@ Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length)
     return report;
 }
 
-// Two matrices of different output lengths and a device of another vendor
-// with the matrix's descriptor, in that list order.
-struct Devices {
-    Devices()
-        : Short(Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix)),
-          Long(Fake.Plug(0x07C0, 0x0141, RecordedBytes("led_matrix_long_output"))),
-          Stranger(Fake.Plug(0x07C1, 0x0140, descriptors::kMatrix))
-    {
-    }
-
-    // Nothing reached any of the three since last asked.
-    bool NothingWritten()
-    {
-        return Fake.Written(Short, 0).empty() && Fake.Written(Long, 0).empty() && Fake.Written(Stranger, 0).empty();
-    }
-
-    FakeHidraw Fake;
-    FakeHidraw::Device Short, Long, Stranger;
-};
 
 // Waits, at most ten seconds, until the process sleeps in poll(): it has
 // listed the devices and now waits for a change notice.
@@ -94,7 +76,7 @@ struct PublicCopy {
 
 TEST_CASE("list prints one line per matrix, and --all every collection")
 {
-    Devices devices;
+    LedsctlDevices devices;
     const ChildResult matrices = RunChild(kLedsctl, {"list"});
     CHECK(matrices.Status == 0);
     CHECK(matrices.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tok\n"
@@ -135,7 +117,7 @@ TEST_CASE("set, clear and fill send one report to every matrix, each its output 
         {{"fill"}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {{"clear"}, {}},
     };
-    Devices devices;
+    LedsctlDevices devices;
     for (const auto& c : cases) {
         CAPTURE(c.Arguments.back());
         const ChildResult result = RunChild(kLedsctl, c.Arguments);
@@ -149,7 +131,7 @@ TEST_CASE("set, clear and fill send one report to every matrix, each its output 
 
 TEST_CASE("set goes on past a matrix whose write fails, and exits 4")
 {
-    Devices devices;
+    LedsctlDevices devices;
     devices.Fake.FailWrites(devices.Short, EIO);
     const ChildResult result = RunChild(kLedsctl, {"fill"});
     CHECK(result.Status == 4);
@@ -159,7 +141,7 @@ TEST_CASE("set goes on past a matrix whose write fails, and exits 4")
 
 TEST_CASE("--device picks the one matrix, and refuses what is not one")
 {
-    Devices devices;
+    LedsctlDevices devices;
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"fill", "--device", "/dev/hidraw1"}, {"fill", "--device=/dev/hidraw1"}}) {
         CAPTURE(arguments.back());
@@ -179,7 +161,7 @@ TEST_CASE("--device picks the one matrix, and refuses what is not one")
 
 TEST_CASE("--device takes any path to a listed node, as a udev rule's symlink gives it")
 {
-    Devices devices;
+    LedsctlDevices devices;
     // Links as a SYMLINK+= rule makes them: relative, beside the node.
     REQUIRE(symlink("hidraw1", devices.Fake.RootPath("/dev/leds-long").c_str()) == 0);
     REQUIRE(symlink("hidraw2", devices.Fake.RootPath("/dev/leds-stranger").c_str()) == 0);
@@ -211,7 +193,7 @@ TEST_CASE("--device takes any path to a listed node, as a udev rule's symlink gi
 
 TEST_CASE("read prints the first matrix's report, and a silent one ends at the timeout")
 {
-    Devices devices;
+    LedsctlDevices devices;
     devices.Fake.Feed(devices.Long, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
     devices.Fake.Feed(devices.Short, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x0c});
     const ChildResult first = RunChild(kLedsctl, {"read"});
@@ -263,7 +245,7 @@ ChildResult RunRedirected(const std::string& redirect, const std::vector<std::st
 
 TEST_CASE("output that cannot be written is a failure, and never reaches a device")
 {
-    Devices devices;
+    LedsctlDevices devices;
     const struct {
         std::string Redirect;
         std::string Reason;
@@ -291,7 +273,7 @@ TEST_CASE("output that cannot be written is a failure, and never reaches a devic
 
 TEST_CASE("a matrix gone between the scan and the open counts as not there")
 {
-    Devices devices;
+    LedsctlDevices devices;
     // The node goes, its entry stays listed: what a matrix pulled out
     // between the scan and the open looks like.
     REQUIRE(unlink(devices.Fake.RootPath("/dev/hidraw0").c_str()) == 0);
@@ -429,7 +411,7 @@ TEST_CASE("bad arguments are usage errors that name the fault, and reach no devi
         {{"frobnicate", "--help"}, "ledsctl: unknown command \"frobnicate\"\n"},
         {{"set", "１", "0", "0", "0", "0", "0", "0", "0"}, "ledsctl: set: row 0 value \"１\" is not one or two hex digits\n"},
     };
-    Devices devices;
+    LedsctlDevices devices;
     for (const auto& c : cases) {
         CAPTURE(c.Message);
         const ChildResult result = RunChild(kLedsctl, c.Arguments);
@@ -451,7 +433,7 @@ TEST_CASE("permission denied is told apart from no device")
         MESSAGE("needs root to run ledsctl as another user: not run");
         return;
     }
-    Devices devices;
+    LedsctlDevices devices;
     // The unprivileged user may read the testbed and reach its sockets, as
     // anyone may read sysfs; the nodes stay as they are: root's, mode 0620.
     namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 // frames are held 1 ms, streamed ones wait for what the devices received.
 
 #include "fake_hidraw.h"
+#include "ledsctl_devices.h"
 #include "child_process.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
@@ -117,30 +118,12 @@ struct Folder {
     std::string Path;
 };
 
-// Two matrices of different output lengths and a device of another vendor
-// with the matrix's descriptor, in that list order.
-struct Devices {
-    Devices()
-        : Short(Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix)),
-          Long(Fake.Plug(0x07C0, 0x0141, RecordedBytes("led_matrix_long_output"))),
-          Stranger(Fake.Plug(0x07C1, 0x0140, descriptors::kMatrix))
-    {
-    }
-
-    bool NothingWritten()
-    {
-        return Fake.Written(Short, 0).empty() && Fake.Written(Long, 0).empty() && Fake.Written(Stranger, 0).empty();
-    }
-
-    FakeHidraw Fake;
-    FakeHidraw::Device Short, Long, Stranger;
-};
 
 } // namespace
 
 TEST_CASE("play, text and image send every frame in order to every matrix, turned as asked")
 {
-    Devices devices;
+    LedsctlDevices devices;
     Folder folder;
     const std::string heart = folder.File("heart.txt", "# a frame file\n"
                                                        "\n"
@@ -212,7 +195,7 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
 
 TEST_CASE("set turns the pattern and read undoes it, so read prints what set was given")
 {
-    Devices devices;
+    LedsctlDevices devices;
     const Rows kTurned{0x0F, 0x05, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}; // the F turned 90 and flipped left to right
     const ChildResult set =
         RunChild(kLedsctl, {"set", "0F01070100000000", "--rotate", "90", "--flip", "horizontal", "--device", "/dev/hidraw0"});
@@ -228,7 +211,7 @@ TEST_CASE("set turns the pattern and read undoes it, so read prints what set was
 
 TEST_CASE("a bad frame, file or picture is refused with what is wrong, and nothing is shown")
 {
-    Devices devices;
+    LedsctlDevices devices;
     Folder folder;
     const std::string bad = folder.File("bad.txt", Line(kF) + "# fine so far\n" + "01 02 04 08 10 20 40 8G\n" + Line(kF));
     const std::string empty = folder.File("empty.txt", "# nothing\n\n");
@@ -300,7 +283,7 @@ TEST_CASE("bad options of the new commands are usage errors that name the fault"
 
 TEST_CASE("play - shows each frame as its line arrives, and stops at a bad line")
 {
-    Devices devices;
+    LedsctlDevices devices;
     ChildProcess play(kLedsctl, {"play", "-"}, static_cast<uid_t>(-1), true);
     play.Input(Line(kF));
     // Shown while the input is still open: the line alone brought it.
@@ -328,7 +311,7 @@ TEST_CASE("play - shows each frame as its line arrives, and stops at a bad line"
 
 TEST_CASE("a matrix plugged in during a play joins at a next frame, one pulled out is left with one line")
 {
-    Devices devices;
+    LedsctlDevices devices;
     ChildProcess play(kLedsctl, {"play", "-"}, static_cast<uid_t>(-1), true);
     int sent = 0;
     std::vector<Rows> all;
@@ -424,7 +407,7 @@ TEST_CASE("with --wait a play waits for its first matrix, and goes on while none
 
 TEST_CASE("a matrix whose writes fail is left out with one line, the others served, and the play exits 4")
 {
-    Devices devices;
+    LedsctlDevices devices;
     Folder folder;
     devices.Fake.FailWrites(devices.Short, EIO);
     const std::vector<Rows> frames{kF, kFull, kDark};
@@ -439,7 +422,7 @@ TEST_CASE("a matrix whose writes fail is left out with one line, the others serv
 
 TEST_CASE("SIGINT and SIGTERM end a play after a whole frame; --clear-on-exit darkens the matrices")
 {
-    Devices devices;
+    LedsctlDevices devices;
     Folder folder;
     std::string long_play;
     for (int i = 1; i <= 200; ++i)
@@ -481,7 +464,7 @@ TEST_CASE("SIGINT and SIGTERM end a play after a whole frame; --clear-on-exit da
 
 TEST_CASE("identify blinks the one matrix, then shows what it read from it, or dark")
 {
-    Devices devices;
+    LedsctlDevices devices;
     std::vector<Rows> blinks;
     for (int i = 0; i < 4; ++i) {
         blinks.push_back(kFull);
