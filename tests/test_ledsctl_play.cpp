@@ -5,6 +5,7 @@
 
 #include "fake_hidraw.h"
 #include "ledsctl_devices.h"
+#include "ledsctl_play_frames.h"
 #include "child_process.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
@@ -20,71 +21,10 @@
 #include <thread>
 
 using Bytes = std::vector<std::uint8_t>;
-using Rows = std::array<std::uint8_t, 8>;
-
-// Frames in failure messages as the play format writes them.
-template <> struct doctest::StringMaker<std::vector<Rows>> {
-    static doctest::String convert(const std::vector<Rows>& frames)
-    {
-        std::string text = "{";
-        for (const Rows& rows : frames) {
-            char line[40];
-            std::snprintf(line, sizeof line, " %02X%02X%02X%02X%02X%02X%02X%02X", rows[0], rows[1], rows[2], rows[3],
-                          rows[4], rows[5], rows[6], rows[7]);
-            text += line;
-        }
-        return (text + " }").c_str();
-    }
-};
 
 namespace {
 
 const std::string kLedsctl = LEDSCTL_PATH;
-
-const Rows kF{0x0F, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00};
-const Rows kDiagonal{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-const Rows kFull{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-const Rows kDark{};
-
-// What a device received, cut into the rows of its reports.
-std::vector<Rows> Frames(const Bytes& bytes, std::size_t length)
-{
-    std::vector<Rows> frames;
-    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
-        Rows rows;
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1, 8, rows.begin());
-        frames.push_back(rows);
-    }
-    return frames;
-}
-
-std::string Line(const Rows& rows, const char* hold = " @20")
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X%s\n", rows[0], rows[1], rows[2], rows[3],
-                  rows[4], rows[5], rows[6], rows[7], hold);
-    return text;
-}
-
-// A distinct frame for each number, for streams whose order is checked.
-Rows Numbered(int n) { return {static_cast<std::uint8_t>(n), 0x81, 0x42, 0x24, 0x18, 0x24, 0x42, 0x81}; }
-
-// What a play of `expected` showed: those frames in order, less the ones it
-// said it skipped (their time was over before they could be written).
-void CheckPlayed(const std::vector<Rows>& got, const std::vector<Rows>& expected, const std::string& err)
-{
-    int skipped = 0;
-    if (!err.empty())
-        CHECK(std::sscanf(err.c_str(), "ledsctl: %d frames skipped, as their time was over", &skipped) == 1);
-    CHECK(got.size() + static_cast<std::size_t>(skipped) == expected.size());
-    std::size_t at = 0;
-    for (const Rows& frame : got) {
-        while (at < expected.size() && expected[at] != frame)
-            ++at;
-        CHECK_MESSAGE(at < expected.size(), "a frame out of order or not in the play");
-        ++at;
-    }
-}
 
 // The next `expected` bytes the program writes to `device`, waiting at most
 // ten seconds; a node the program has not opened yet reads as nothing.
@@ -117,7 +57,6 @@ struct Folder {
     }
     std::string Path;
 };
-
 
 } // namespace
 

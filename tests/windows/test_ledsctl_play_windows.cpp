@@ -4,6 +4,7 @@
 
 #include "host_link.h"
 #include "ledsctl_process.h"
+#include "ledsctl_play_frames.h"
 
 #include "lean_windows.h"
 
@@ -19,65 +20,8 @@
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
-using Rows = std::array<std::uint8_t, 8>;
-
-template <> struct doctest::StringMaker<std::vector<Rows>> {
-    static doctest::String convert(const std::vector<Rows>& frames)
-    {
-        std::string text = "{";
-        for (const Rows& rows : frames) {
-            char line[40];
-            std::snprintf(line, sizeof line, " %02X%02X%02X%02X%02X%02X%02X%02X", rows[0], rows[1], rows[2], rows[3],
-                          rows[4], rows[5], rows[6], rows[7]);
-            text += line;
-        }
-        return (text + " }").c_str();
-    }
-};
 
 namespace {
-
-
-std::vector<Rows> Frames(const Bytes& bytes, std::size_t length)
-{
-    std::vector<Rows> frames;
-    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
-        Rows rows;
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1, 8, rows.begin());
-        frames.push_back(rows);
-    }
-    return frames;
-}
-
-std::string Line(const Rows& rows, const char* hold = " @20")
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X%s\n", rows[0], rows[1], rows[2], rows[3],
-                  rows[4], rows[5], rows[6], rows[7], hold);
-    return text;
-}
-
-Rows Numbered(int n) { return {static_cast<std::uint8_t>(n), 0x81, 0x42, 0x24, 0x18, 0x24, 0x42, 0x81}; }
-
-const Rows kF{0x0F, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00};
-const Rows kFull{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-const Rows kDark{};
-
-// A play of `expected` showed them in order, less those it said it skipped.
-void CheckPlayed(const std::vector<Rows>& got, const std::vector<Rows>& expected, const std::string& err)
-{
-    int skipped = 0;
-    if (!err.empty())
-        CHECK(std::sscanf(err.c_str(), "ledsctl: %d frames skipped, as their time was over", &skipped) == 1);
-    CHECK(got.size() + static_cast<std::size_t>(skipped) == expected.size());
-    std::size_t at = 0;
-    for (const Rows& frame : got) {
-        while (at < expected.size() && expected[at] != frame)
-            ++at;
-        CHECK_MESSAGE(at < expected.size(), "a frame out of order or not in the play");
-        ++at;
-    }
-}
 
 // What reached `node`, waiting until `expected` bytes are there, at most ten seconds.
 Bytes Receive(HostLink& host, const std::string& node, std::size_t expected)
@@ -123,8 +67,7 @@ TEST_CASE("play")
     REQUIRE_MESSAGE(paths.size() == 2, "Wine never listed the emulated matrices");
 
     const Rows kHeart{0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18};
-    const Rows kDiagonal{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-    const std::string heart = File("heart.txt", "# a frame file\n18 3C 7E FF FF 7E 3C 18 @20\n0102040810204080\n");
+        const std::string heart = File("heart.txt", "# a frame file\n18 3C 7E FF FF 7E 3C 18 @20\n0102040810204080\n");
     std::string strip = "P1 8 16\n";
     for (const Rows& frame : {kF, kDiagonal})
         for (std::uint8_t row : frame)

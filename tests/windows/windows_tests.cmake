@@ -80,7 +80,7 @@ set_tests_properties(windows_window_start PROPERTIES TIMEOUT 120 FAIL_REGULAR_EX
 # ledsctl.exe's play, text, image and identify: one Wine per case, as the
 # hot-plug case pulls a matrix out.
 add_executable(test_ledsctl_play_windows windows/test_ledsctl_play_windows.cpp windows/host_link.cpp windows/ledsctl_process.cpp core/test_main.cpp)
-target_include_directories(test_ledsctl_play_windows PRIVATE ${DOCTEST_INCLUDE_DIR} windows)
+target_include_directories(test_ledsctl_play_windows PRIVATE ${DOCTEST_INCLUDE_DIR} windows ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_ledsctl_play_windows PRIVATE windows_common)
 add_dependencies(test_ledsctl_play_windows ledsctl)
 foreach(case play hot-plug ctrl-c)
