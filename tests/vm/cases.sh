@@ -73,7 +73,7 @@ received() { emu outputs "$1" && echo "$reply"; }
 # What a matrix of KIND is sent for the eight rows (16 hex digits): its
 # output report ID, the rows, zeros to its output report's length.
 expected_report() {
-    local kind=$1 rows=$2
+    local kind=$1 rows=${2,,}
     case $kind in
         matrix9) echo "00$rows" ;;
         matrix17) echo "00${rows}0000000000000000" ;;
@@ -88,6 +88,7 @@ case_name= problems=() details=()
 begin() { case_name=$1; problems=(); details=(); }
 problem() { problems+=("$*"); }
 end_case() {
+    echo "$SECONDS s: $case_name done" >&2 # where the time goes
     local detail
     detail=$(IFS='; '; echo "${details[*]}")
     if [ ${#problems[@]} -eq 0 ]; then
@@ -147,7 +148,7 @@ want_every_matrix_got() {
 await_matrices() {
     local count=$1 name
     for name in "${!NODE[@]}"; do
-        [ "${KIND[$name]}" = none ] || emu await "$name" "$count" 10000
+        [ "${KIND[$name]}" = none ] || emu await "$name" "$count" 5000
     done
 }
 
@@ -156,3 +157,5 @@ forget_received() { local name; for name in "${!NODE[@]}"; do received "$name" >
 
 source /leds-vm/ledsctl_cases.sh
 source /leds-vm/window_cases.sh
+# Only a run that got here ran every case.
+echo DONE >>"$results"

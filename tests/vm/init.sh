@@ -3,7 +3,7 @@
 # (the kernel's file systems, a seat with an active user, udev with the
 # package's rule), then the cases, then power off. The results go to
 # /leds-vm/results, which the host reads from the image afterwards.
-export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+export PATH=/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
@@ -35,5 +35,4 @@ echo "leds-vm: udev ready"
 
 bash /leds-vm/cases.sh "$results" >/leds-vm/log 2>&1
 echo "leds-vm: cases done"
-echo "DONE" >>"$results"
 finish

@@ -108,9 +108,15 @@ if [ -z "$ran" ]; then
 fi
 echo "machine ran under $ran, done after $(seconds) s"
 
-for file in results log; do
-    debugfs -R "dump /leds-vm/$file $work/$file" "$work/root.img" >/dev/null 2>&1
+# Kept in the build folder for a look afterwards.
+kept=$build/vm-tier
+rm -rf "$kept" && mkdir -p "$kept"
+for file in results log leds.log xvfb.log emulator.err; do
+    debugfs -R "dump /leds-vm/$file $kept/$file" "$work/root.img" >/dev/null 2>&1
 done
+cp "$work/serial-$ran.log" "$kept/serial.log"
+ln -s "$kept/results" "$work/results"
+ln -s "$kept/log" "$work/log"
 if ! grep -q '^DONE' "$work/results" 2>/dev/null; then
     echo "--- serial console"; tail -n 40 "$work/serial-$ran.log"
     echo "--- cases' log"; tail -n 60 "$work/log" 2>/dev/null

@@ -60,6 +60,12 @@ if [ -n "$window" ]; then
     want_every_matrix_got FFFFFFFFFFFFFFFF 1
     end_case
 
+    begin "window: Clear All"
+    click_button $CLEAR_ALL_X
+    sent 1
+    want_every_matrix_got 0000000000000000 1
+    end_case
+
     begin "window: Read, then a click sends what was read"
     for name in "${!NODE[@]}"; do
         case ${KIND[$name]} in
@@ -103,8 +109,15 @@ if [ -n "$window" ]; then
                  "othervendor 1234 none 2 8042201818244281 8042241818244281"; do
         read -r name vendor kind row stale_rows followed_rows <<<"$entry"
         begin "window: node number reused at once by another device ($name, vendor $vendor)"
-        old=$(for n in "${!NODE[@]}"; do [ "${KIND[$n]}" = matrix9 ] && [ "$n" != bt ] && echo "$n"; done | head -n 1)
-        old_node=${NODE[$old]}
+        # The kernel gives a new device the lowest number free: hidraw0's
+        # device (a matrix the window serves) goes.
+        old_node=/dev/hidraw0 old=
+        for n in "${!NODE[@]}"; do [ "${NODE[$n]}" = "$old_node" ] && old=$n; done
+        if [ -z "$old" ]; then
+            problem "no device at $old_node"
+            end_case
+            continue
+        fi
         kill -STOP $udevd
         destroy_device "$old"
         KIND[$name]=$kind
@@ -116,7 +129,7 @@ if [ -n "$window" ]; then
         # Every matrix the window knows of is sent the click; the new
         # device is not among them yet.
         for n in "${!NODE[@]}"; do
-            [ "$n" = "$name" ] || [ "${KIND[$n]}" = none ] || emu await "$n" 2 10000
+            [ "$n" = "$name" ] || [ "${KIND[$n]}" = none ] || emu await "$n" 2 5000
         done
         emu await "$name" 1 1000
         want_received "$name"
