@@ -22,9 +22,12 @@ mkdir -p "$cache"
 exec 9>"$cache/lock"
 flock 9 # one build at a time; a second run waits and then finds it made
 if [ -e "$cache/$key/done" ]; then
+    touch "$cache/$key/done" # in use: kept
     echo "$root"
     exit 0
 fi
+# Roots no run has used for a week go (each is about 1 GB).
+find "$cache" -mindepth 2 -maxdepth 2 -name done -mtime +7 -printf '%h\n' | xargs -r rm -rf
 
 # The mirror this machine's apt uses.
 mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
@@ -35,13 +38,14 @@ mkdir -p "$cache/$key"
 partial=$cache/$key/partial
 trap 'rm -rf "$partial"' EXIT
 echo "making the root in $root (from $mirror)" >&2
-debootstrap --variant=minbase --include="$packages" bookworm "$partial" "$mirror" >&2
+# Bounded, as every step of the tier: a mirror that stalls ends the run.
+timeout 600 debootstrap --variant=minbase --include="$packages" bookworm "$partial" "$mirror" >&2
 # The root's own mounts live in a namespace of their own: nothing is left
 # mounted whatever happens.
 LEDS_DEPENDS=$names unshare -m --propagation private sh -euc '
     mount -t proc proc "$1/proc"
     mount --rbind /dev "$1/dev"
-    chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y $LEDS_DEPENDS
+    timeout 600 chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y $LEDS_DEPENDS
     chroot "$1" apt-get clean
 ' sh "$partial" >&2
 mv "$partial" "$root"

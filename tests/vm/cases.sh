@@ -36,8 +36,8 @@ emu() {
 
 # The hidraw node of the device made as $1, once the kernel has made it.
 find_node() {
-    local name=$1 i uevent dir
-    for ((i = 0; i < 400; i++)); do
+    local name=$1 uevent dir deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -le "$deadline" ]; do
         for uevent in /sys/class/hidraw/hidraw*/device/uevent; do
             if grep -qx "HID_PHYS=leds-vm/$name" "$uevent" 2>/dev/null; then
                 dir=${uevent%/device/uevent}

@@ -29,7 +29,6 @@ for round in 1 2 3; do
     ledsctl set $ROWS --wait 60 >/tmp/wait.out 2>/tmp/wait.err &
     waiter=$!
     emu create flash "3" 07c0 0140 "$D_MATRIX" && emu vanish flash
-    find_node flash >/dev/null
     emu await-gone flash 20000
     make_device second matrix9 3 07c0 0141 "$D_MATRIX"
     wait "$waiter"

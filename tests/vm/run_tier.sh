@@ -49,7 +49,7 @@ install -m 755 "$emulator" "$root/usr/local/bin/uhid-emulator"
 unshare -m --propagation private sh -euc '
     mount -t proc proc "$1/proc"
     mount --rbind /dev "$1/dev"
-    chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y "/tmp/${2##*/}"
+    timeout 300 chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y "/tmp/${2##*/}"
     chroot "$1" useradd --create-home --uid 1000 seat
     chroot "$1" useradd --create-home --uid 1001 other
 ' sh "$root" "$deb" >"$work/install.log" 2>&1 || {
@@ -115,8 +115,7 @@ for file in results log leds.log xvfb.log emulator.err; do
     debugfs -R "dump /leds-vm/$file $kept/$file" "$work/root.img" >/dev/null 2>&1
 done
 cp "$work/serial-$ran.log" "$kept/serial.log"
-ln -s "$kept/results" "$work/results"
-ln -s "$kept/log" "$work/log"
+cp "$kept/results" "$kept/log" "$work/" 2>/dev/null
 if ! grep -q '^DONE' "$work/results" 2>/dev/null; then
     echo "--- serial console"; tail -n 40 "$work/serial-$ran.log"
     echo "--- cases' log"; tail -n 60 "$work/log" 2>/dev/null

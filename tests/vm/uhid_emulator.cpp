@@ -119,6 +119,10 @@ void Serve(Device& device)
         break;
     case UHID_OPEN:
         if (device.VanishOnOpen) {
+            // What the kernel took before the device went was handed over.
+            for (uhid_event queued{}; read(device.Fd, &queued, sizeof queued) > 0;)
+                if (queued.type == UHID_OUTPUT)
+                    device.Outputs.push_back(Hex(queued.u.output.data, queued.u.output.size));
             Destroy(device);
             break;
         }
