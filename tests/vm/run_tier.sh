@@ -22,7 +22,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/leds-vm.XXXXXX")
 qemu_pid=
 cleanup() {
     [ -n "$qemu_pid" ] && kill "$qemu_pid" 2>/dev/null
-    rm -rf "$work"
+    rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -46,13 +46,12 @@ cp "$deb" "$root/tmp/"
 mkdir -p "$root/leds-vm"
 cp "$here"/{init,cases,ledsctl_cases,access_cases,window_cases}.sh "$root/leds-vm/"
 install -m 755 "$emulator" "$root/usr/local/bin/uhid-emulator"
-unshare -m --propagation private sh -euc '
-    mount -t proc proc "$1/proc"
-    mount --rbind /dev "$1/dev"
-    timeout 300 chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y "/tmp/${2##*/}"
-    chroot "$1" useradd --create-home --uid 1000 seat
-    chroot "$1" useradd --create-home --uid 1001 other
-' sh "$root" "$deb" >"$work/install.log" 2>&1 || {
+source "$here/in_root.sh"
+{
+    in_root "$root" env DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y "/tmp/${deb##*/}" &&
+        in_root "$root" useradd --create-home --uid 1000 seat &&
+        in_root "$root" useradd --create-home --uid 1001 other
+} >"$work/install.log" 2>&1 || {
     cat "$work/install.log"; echo "FAIL: apt could not install the package"; exit 1; }
 grep -E '^(Setting up|The following NEW)' "$work/install.log"
 rm "$root/tmp/${deb##*/}"
@@ -60,7 +59,7 @@ kernel=$(ls "$root"/boot/vmlinuz-* | head -n 1)
 initrd=$(ls "$root"/boot/initrd.img-* | head -n 1)
 cp "$kernel" "$initrd" "$work/"
 mke2fs -q -t ext4 -d "$root" "$work/root.img" 3G || { echo "FAIL: mke2fs"; exit 1; }
-rm -rf "$root"
+rm -rf --one-file-system "$root"
 echo "image made after $(seconds) s"
 
 # Boots the image; $1 is kvm or tcg. Returns 0 when the machine ran and
