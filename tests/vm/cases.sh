@@ -129,8 +129,8 @@ want_received() {
     [ "$got" = "$wanted" ] || problem "$name received \"${got:-nothing}\", wanted \"${wanted:-nothing}\""
 }
 
-# Every device made: each matrix received REPORTS_PER_MATRIX times the
-# report for ROWS, every other device nothing.
+# want_every_matrix_got ROWS TIMES: since the last look each device there
+# received the report for ROWS that many times if a matrix, else nothing.
 want_every_matrix_got() {
     local rows=$1 times=$2 name report i wanted
     for name in "${!NODE[@]}"; do
@@ -151,9 +151,6 @@ await_matrices() {
         [ "${KIND[$name]}" = none ] || emu await "$name" "$count" 5000
     done
 }
-
-# Forgets what the devices received so far.
-forget_received() { local name; for name in "${!NODE[@]}"; do received "$name" >/dev/null; done; }
 
 source /leds-vm/ledsctl_cases.sh
 source /leds-vm/window_cases.sh
