@@ -27,7 +27,7 @@ type_row() { xdotool mousemove --window "$window" "$FIELD_X" "$(field_y "$1")" c
 sent() { await_matrices "$1"; }
 # A device plugged in or pulled out reaches the window through udev's
 # monitor; the next click must come after the window has taken it in.
-let_window_follow() { udevadm settle --timeout=30; sleep 1; }
+let_window_follow() { udevadm settle --timeout=30; sleep 2; }
 
 begin "window: started on an Xvfb"
 [ -n "$window" ] || problem "no window named LEDs (leds: $(tail -n 5 /leds-vm/leds.log | tr '\n' ' '))"
