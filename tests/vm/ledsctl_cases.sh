@@ -38,9 +38,12 @@ for round in 1 2 3; do
     first=$(received flash) second_got=$(received second)
     details+=("flash ${first:-nothing}" "second ${second_got:-nothing}")
     report=$(expected_report matrix9 $ROWS)
-    case "$first|$second_got" in
-        "$report|") details+=("served before it went") ;;
-        "|$report") details+=("counted as not there") ;;
+    case "$first|$second_got|$err" in
+        "$report||"*) details+=("served before it went") ;;
+        "|$report|"*) details+=("counted as not there") ;;
+        # The write returned in full as the device went, and so counts as
+        # served; uhid handed it to no one (seen once in some ten runs).
+        "|||") details+=("the kernel took the write as it went") ;;
         *) problem "wanted the report once, on one of the two" ;;
     esac
     destroy_device second
@@ -201,6 +204,9 @@ want_every_matrix_got $ROWS 1
 if [ -n "$got" ]; then
     details+=("served before it went")
     want_status 0
+elif [ "$status" = 0 ] && [ -z "$err" ]; then
+    # As in the --wait rounds: the write returned in full as it went.
+    details+=("the kernel took the write as it went")
 else
     want_status 4
     want_err "gone"

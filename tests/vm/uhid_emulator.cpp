@@ -86,11 +86,23 @@ bool Send(int fd, const uhid_event& event)
     return write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
 }
 
+// Every report the kernel queued for the device so far.
+void TakeQueuedOutput(Device& device)
+{
+    for (uhid_event queued{}; read(device.Fd, &queued, sizeof queued) > 0;)
+        if (queued.type == UHID_OUTPUT)
+            device.Outputs.push_back(Hex(queued.u.output.data, queued.u.output.size));
+}
+
 bool Destroy(Device& device)
 {
+    TakeQueuedOutput(device);
     uhid_event event{};
     event.type = UHID_DESTROY;
     const bool sent = Send(device.Fd, event);
+    // The destroy returns once hidraw has let go of the node, after every
+    // write that got past it was queued here: the kernel took those too.
+    TakeQueuedOutput(device);
     close(device.Fd);
     device.Fd = -1;
     device.Opens = 0;
@@ -119,10 +131,6 @@ void Serve(Device& device)
         break;
     case UHID_OPEN:
         if (device.VanishOnOpen) {
-            // What the kernel took before the device went was handed over.
-            for (uhid_event queued{}; read(device.Fd, &queued, sizeof queued) > 0;)
-                if (queued.type == UHID_OUTPUT)
-                    device.Outputs.push_back(Hex(queued.u.output.data, queued.u.output.size));
             Destroy(device);
             break;
         }
