@@ -16,6 +16,7 @@ RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libg
 # at-spi2-core, python3-pyatspi and dbus: the LEDs as a screen reader reads them. lintian judges the package.
 TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev
     at-spi2-core python3-pyatspi dbus lintian)
+TEST_PACKAGES+=(debootstrap qemu-system-x86 e2fsprogs) # tests/vm: a Debian 12 root booted with qemu
 # The Windows side: cross-compiled with MinGW-w64, tested under Wine.
 # xdotool works the window under Wine, ImageMagick reads what it shows;
 # fonts-wine has "MS Sans Serif"; nsis, librsvg2-bin and icoutils make the
