@@ -92,13 +92,12 @@ void SendPassFigures(int matrices)
     TLedReport outReport{};
 
     const auto pass = [&] {
-        list.OnEnumerate = [&](hid::THidDevice& HidDev, int) {
+        list.ForEach([&](hid::THidDevice& HidDev, int) {
             outReport[led_report::kReportIdByte] = 0;
             if (hid::IsLedMatrix(HidDev))
                 hid::WriteLedReport(HidDev, outReport);
             return true;
-        };
-        list.Enumerate();
+        });
     };
     const std::uint8_t report[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     const auto floor = [&](bool identify) {
@@ -140,12 +139,11 @@ void ReadFigure()
     // Both sides feed the report first: the device answers at once.
     const auto ours = [&] {
         fake.Feed(node, sent);
-        list.OnEnumerate = [&](hid::THidDevice& HidDev, int) {
+        list.ForEach([&](hid::THidDevice& HidDev, int) {
             if (hid::IsLedMatrix(HidDev) && !hid::ReadLedReport(HidDev, inReport).ok())
                 ++failures;
             return false;
-        };
-        list.Enumerate();
+        });
     };
     const auto floor = [&] {
         fake.Feed(node, sent);

@@ -17,12 +17,12 @@ THidDeviceController::THidDeviceController(std::unique_ptr<HidBackend> backend, 
 // Entries refer to the backend; declared after it, they are destroyed first.
 THidDeviceController::~THidDeviceController() = default;
 
-int THidDeviceController::Enumerate()
+int THidDeviceController::ForEach(const THidEnumerateEvent& visit)
 {
     int calls = 0;
-    for (std::size_t i = 0; i < devices_.size() && OnEnumerate; ++i) {
+    for (std::size_t i = 0; i < devices_.size() && visit; ++i) {
         ++calls;
-        const bool goOn = OnEnumerate(*devices_[i], static_cast<int>(i));
+        const bool goOn = visit(*devices_[i], static_cast<int>(i));
         devices_[i]->CloseFile();
         if (!goOn)
             break;

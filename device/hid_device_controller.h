@@ -10,14 +10,14 @@
 
 namespace hid {
 
-// Offers one device entry to the handler; true goes on to the next entry.
+// Offers one device entry to a pass; true goes on to the next entry.
 using THidEnumerateEvent = std::function<bool(THidDevice& HidDev, int Idx)>;
 
 // Keeps the list of attached HID collections and offers them one by one.
 // The list starts from a call posted to the event loop at construction:
 // on the loop's first turn it begins watching for changes and makes the
 // first scan. It is rescanned only from the event loop when the backend
-// reports a change; it never changes during Enumerate().
+// reports a change; it never changes during ForEach().
 class THidDeviceController {
 public:
     THidDeviceController(std::unique_ptr<HidBackend> backend, EventLoop& loop);
@@ -25,13 +25,10 @@ public:
     THidDeviceController(const THidDeviceController&) = delete;
     THidDeviceController& operator=(const THidDeviceController&) = delete;
 
-    // The one handler slot; each pass sets its own before it runs.
-    THidEnumerateEvent OnEnumerate;
-
-    // Calls OnEnumerate for every entry in list order, stopping after the
-    // first false, and closes what the call opened as soon as it returns.
-    // Returns the number of calls made.
-    int Enumerate();
+    // One pass over the list as it stands: calls `visit` for every entry in
+    // list order, stopping after the first false, and closes what the call
+    // opened as soon as it returns. Returns the number of calls made.
+    int ForEach(const THidEnumerateEvent& visit);
 
     int Count() const { return static_cast<int>(devices_.size()); }
     // Whether the list has started: watching for changes, first scan made.

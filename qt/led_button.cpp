@@ -8,10 +8,6 @@ TLedButton::TLedButton(QWidget* parent) : QAbstractButton(parent), Glyph(TLedGly
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     resize(kDefaultSize);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (OnClick)
-            OnClick(this);
-    });
 }
 
 void TLedButton::paintEvent(QPaintEvent*)

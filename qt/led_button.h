@@ -1,24 +1,24 @@
 #pragma once
 
 #include "led_glyph.h"
-#include "leds_controls.h"
+
+#include "form_layout.h"
 
 #include <QAbstractButton>
 
 // One LED of the grid on Qt: a checkable button that never takes the
-// keyboard focus. It paints and reports clicks, nothing else.
-class TLedButton : public QAbstractButton, public TLedButtonControl {
+// keyboard focus. A completed left click toggles it, then raises clicked;
+// SetDown() from code changes the look only. It paints and reports
+// clicks, nothing else.
+class TLedButton : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr QSize kDefaultSize{23, 22};
+    static constexpr QSize kDefaultSize{form_layout::Led(0, 0).Width, form_layout::Led(0, 0).Height};
 
     explicit TLedButton(QWidget* parent);
 
-    bool Down() const override { return isChecked(); }
-    void SetDown(bool down) override { setChecked(down); }
-    TRect Bounds() const override { return {x(), y(), width(), height()}; }
-    void Move(int left, int top) override { move(left, top); }
-    void SetAccessibleName(const std::string& name) override { setAccessibleName(QString::fromStdString(name)); }
+    bool Down() const { return isChecked(); }
+    void SetDown(bool down) { setChecked(down); }
 
     TLedGlyph Glyph;
 

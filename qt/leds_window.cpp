@@ -9,12 +9,6 @@
 
 namespace {
 
-constexpr QSize kClientSize{234, 234};
-constexpr QPoint kFirstLed{8, 8};
-constexpr QPoint kFirstField{204, 8};
-constexpr QSize kPushButtonSize{49, 25};
-constexpr int kPushButtonTop = 200;
-
 QFont FormFont()
 {
     // An 8-point sans serif at 96 dpi, 11 pixels high: the system's own sans
@@ -36,56 +30,132 @@ QWidget* WithFormFont(QWidget* parent)
     return parent;
 }
 
+QRect Geometry(const form_layout::Box& box) { return QRect(box.Left, box.Top, box.Width, box.Height); }
+
 } // namespace
 
 TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent)
     : QWidget(WithFormFont(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint),
-      deviceLoop_(loop)
+      deviceLoop_(loop),
+      editor_(std::move(backend), deviceLoop_, [this](const PatternChange& change) { Draw(change); })
 {
     TLedButtonAccessible::Install();
     TLedsWindowAccessible::Install();
     setWindowTitle(QStringLiteral("LEDs"));
-    setFixedSize(kClientSize);
+    setFixedSize(form_layout::kClientWidth, form_layout::kClientHeight);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    // The window's description, control by control, with its settings; the
-    // form binds the handlers.
-    SpeedButton1 = new TLedButton(this);
-    SpeedButton1->setGeometry(QRect(kFirstLed, TLedButton::kDefaultSize));
-
-    Edit1 = new TRowField(this);
-    Edit1->setGeometry(QRect(kFirstField, TRowField::kDefaultSize));
-    Edit1->setText(QStringLiteral("00"));
-
-    const auto pushButton = [this](const QString& caption, int left) {
-        auto* button = new TPushButton(caption, this);
-        button->setGeometry(QRect(QPoint(left, kPushButtonTop), kPushButtonSize));
-        return button;
-    };
-    ClearAll = pushButton(QStringLiteral("Clear All"), 8);
-    SetAll = pushButton(QStringLiteral("Set All"), 75);
-    Read = pushButton(QStringLiteral("Read"), 142);
-
-    Leds = std::make_unique<TLEDs>(TLEDs::TDescription{SpeedButton1, Edit1, ClearAll, SetAll, Read},
-                                   static_cast<TLedsControlFactory&>(*this),
-                                   std::move(backend), deviceLoop_);
+    for (const form_layout::Control& control : form_layout::CreationOrder())
+        Make(control);
+    const std::vector<form_layout::Control> tabOrder = form_layout::TabOrder();
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(Widget(tabOrder[i - 1]), Widget(tabOrder[i]));
+    ClearAll = pushButtons_[0];
+    SetAll = pushButtons_[1];
+    Read = pushButtons_[2];
 
     // The focus given at start-up selects the text, as entering by Tab does.
-    Edit1->setFocus();
-    Edit1->selectAll();
+    Field(0)->setFocus();
+    Field(0)->selectAll();
 }
 
-TLedButtonControl* TLedsWindow::NewLedButton()
+TLedsWindow::~TLedsWindow()
 {
-    auto* button = new TLedButton(SpeedButton1->parentWidget());
-    button->Glyph = SpeedButton1->Glyph;
-    return button;
+    // The controls go with the QWidget beneath, after this: assistive
+    // technology asking for the children meanwhile finds none.
+    leds_ = {};
+    fields_ = {};
+    pushButtons_ = {};
 }
 
-TRowFieldControl* TLedsWindow::NewRowField() { return new TRowField(Edit1->parentWidget()); }
+QWidget* TLedsWindow::Make(const form_layout::Control& control)
+{
+    const int r = control.Row, c = control.Column;
+    switch (control.Is) {
+    case form_layout::Control::Led: {
+        auto* led = new TLedButton(this);
+        led->setGeometry(Geometry(form_layout::Led(r, c)));
+        led->setAccessibleName(QString::fromStdString(form_layout::LedName(r, c)));
+        // The button has toggled itself; the editor toggles the pattern,
+        // and the row is drawn from it.
+        connect(led, &QAbstractButton::clicked, this, [this, r, c] { editor_.ToggleLed(r, c); });
+        leds_.at(std::size_t(r)).at(std::size_t(c)) = led;
+        return led;
+    }
+    case form_layout::Control::Field: {
+        auto* field = new TRowField(this);
+        field->setGeometry(Geometry(form_layout::Field(r)));
+        field->setMaxLength(form_layout::kFieldMaxLength);
+        field->setText(QString::fromStdString(editor_.Shown().RowText(r)));
+        field->setAccessibleName(QString::fromStdString(form_layout::FieldName(r)));
+        field->setAccessibleDescription(QString::fromLatin1(form_layout::kFieldDescription));
+        // Only the user's edits (typing, paste, cut, undo): the texts the
+        // editor writes raise textChanged alone.
+        connect(field, &QLineEdit::textEdited, this,
+                [this, r](const QString& text) { editor_.SetRowText(r, text.toStdString()); });
+        fields_.at(std::size_t(r)) = field;
+        return field;
+    }
+    case form_layout::Control::PushButton: {
+        const form_layout::PushButton& entry = form_layout::kPushButtons.at(std::size_t(c));
+        auto* button = new TPushButton(QString::fromLatin1(entry.Caption), this);
+        button->setGeometry(Geometry(entry.Bounds));
+        connect(button, &QPushButton::clicked, this, [this, does = entry.Does] {
+            switch (does) {
+            case form_layout::Command::ClearAll:
+                editor_.ClearAll();
+                break;
+            case form_layout::Command::SetAll:
+                editor_.SetAll();
+                break;
+            case form_layout::Command::Read:
+                editor_.Read();
+                break;
+            }
+        });
+        pushButtons_.at(std::size_t(c)) = button;
+        return button;
+    }
+    }
+    return nullptr;
+}
+
+QWidget* TLedsWindow::Widget(const form_layout::Control& control) const
+{
+    switch (control.Is) {
+    case form_layout::Control::Led:
+        return Led(control.Column, control.Row);
+    case form_layout::Control::Field:
+        return Field(control.Row);
+    case form_layout::Control::PushButton:
+        return pushButtons_.at(std::size_t(control.Column));
+    }
+    return nullptr;
+}
+
+QWidgetList TLedsWindow::ReadingOrder() const
+{
+    QWidgetList order;
+    for (const form_layout::Control& control : form_layout::ReadingOrder())
+        if (QWidget* widget = Widget(control))
+            order << widget;
+    return order;
+}
+
+void TLedsWindow::Draw(const PatternChange& change)
+{
+    const Pattern& shown = editor_.Shown();
+    for (int r = 0; r < led_report::kRows; ++r) {
+        if (change.Texts.test(std::size_t(r)))
+            Field(r)->SetText(QString::fromStdString(shown.RowText(r)));
+        if (change.Leds.test(std::size_t(r)))
+            for (int c = 0; c < led_report::kColumns; ++c)
+                Led(c, r)->SetDown(shown.Lit(r, c));
+    }
+}
 
 void TLedsWindow::showEvent(QShowEvent* event)
 {

@@ -5,45 +5,57 @@
 #include "row_field.h"
 
 #include "held_event_loop.h"
-#include "leds.h"
+#include "led_report.h"
+#include "form_layout.h"
+#include "matrix_editor.h"
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
-// The LEDs form shown with Qt Widgets: the window, its concrete controls,
-// and the form TLEDs that works on them. The concrete controls stand here
-// in the form's own arrangement, for whoever needs the widgets themselves.
-// The device list starts on the loop's turn after the first frame, so the
-// window shows before any device is looked at.
-class TLedsWindow : public QWidget, private TLedsControlFactory {
-    // What the form posts waits here for the first frame. Made before the
-    // form and gone after it.
+// The LEDs window on Qt Widgets, a view of its MatrixEditor: it makes its
+// controls from the form's layout, draws the pattern and hands the user's
+// input to the editor. The device list starts on the loop's turn after the
+// first frame, so the window shows before any device is looked at.
+class TLedsWindow : public QWidget {
+    // What the editor posts waits here for the first frame. Made before the
+    // editor and gone after it.
     hid::HeldEventLoop deviceLoop_;
 
 public:
     TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent = nullptr);
+    ~TLedsWindow() override;
 
-    TLedButton* SpeedButton1;
-    TRowField* Edit1;
-    TPushButton* ClearAll;
-    TPushButton* SetAll;
-    TPushButton* Read;
-    std::unique_ptr<TLEDs> Leds;
+    TPushButton* ClearAll = nullptr;
+    TPushButton* SetAll = nullptr;
+    TPushButton* Read = nullptr;
 
-    // The form's LED at column c, row r, and row r's field, as the widgets
-    // this window made for it.
-    TLedButton* Led(int c, int r) const { return static_cast<TLedButton*>(Leds->Buttons.at(c).at(r)); }
-    TRowField* Field(int r) const { return static_cast<TRowField*>(Leds->Edits.at(r)); }
+    // The LED at column c, row r, and row r's field.
+    TLedButton* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)); }
+    TRowField* Field(int r) const { return fields_.at(std::size_t(r)); }
+
+    MatrixEditor& Editor() { return editor_; }
+    const MatrixEditor& Editor() const { return editor_; }
+
+    // The controls in the order the form is read (form_layout::ReadingOrder),
+    // those made so far; none once the window is going.
+    QWidgetList ReadingOrder() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TLedButtonControl* NewLedButton() override;
-    TRowFieldControl* NewRowField() override;
+    QWidget* Make(const form_layout::Control& control);
+    QWidget* Widget(const form_layout::Control& control) const;
+    // Shows what the editor changed.
+    void Draw(const PatternChange& change);
     void CentreOnPrimaryScreen();
 
+    MatrixEditor editor_;
+    std::array<std::array<TLedButton*, led_report::kColumns>, led_report::kRows> leds_{}; // [row][column]
+    std::array<TRowField*, led_report::kRows> fields_{};
+    std::array<TPushButton*, form_layout::kPushButtons.size()> pushButtons_{};
     bool shownBefore_ = false;
 };

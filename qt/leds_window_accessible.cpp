@@ -12,13 +12,6 @@ QAccessibleInterface* LedsWindowFactory(const QString&, QObject* object)
     return nullptr;
 }
 
-// The widget this window made for one of the form's controls.
-struct TWidgetOf {
-    QWidget* operator()(TLedButtonControl* led) const { return static_cast<TLedButton*>(led); }
-    QWidget* operator()(TRowFieldControl* field) const { return static_cast<TRowField*>(field); }
-    QWidget* operator()(TPushButtonControl* button) const { return static_cast<TPushButton*>(button); }
-};
-
 } // namespace
 
 // The role Qt gives a top-level widget: only the order changes.
@@ -36,10 +29,7 @@ void TLedsWindowAccessible::Install()
 QWidgetList TLedsWindowAccessible::Children() const
 {
     const auto* window = static_cast<const TLedsWindow*>(widget());
-    QWidgetList children;
-    if (window->Leds)
-        for (const TLEDs::TReadingItem& item : window->Leds->ReadingOrder())
-            children << std::visit(TWidgetOf{}, item);
+    QWidgetList children = window->ReadingOrder();
     // As Qt's own interface counts them: child widgets that are no windows.
     for (QObject* object : window->children()) {
         auto* child = qobject_cast<QWidget*>(object);

@@ -2,13 +2,7 @@
 
 #include <QKeyEvent>
 
-TPushButton::TPushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
-{
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (OnClick)
-            OnClick(this);
-    });
-}
+TPushButton::TPushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
 
 void TPushButton::keyPressEvent(QKeyEvent* event)
 {

@@ -8,5 +8,5 @@
 // before a user could click: waits for that, at most 5 s.
 inline bool DeviceListStarted(TLedsWindow& form)
 {
-    return QTest::qWaitFor([&] { return form.Leds->JvHidDeviceController1->Started(); }, 5000);
+    return QTest::qWaitFor([&] { return form.Editor().Link().Devices().Started(); }, 5000);
 }

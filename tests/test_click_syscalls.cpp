@@ -54,7 +54,7 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     form.show();
     QVERIFY(DeviceListStarted(form));
-    QCOMPARE(form.Leds->JvHidDeviceController1->Count(), matrices + 1);
+    QCOMPARE(form.Editor().Link().Devices().Count(), matrices + 1);
     // Start-up reads the descriptors from sysfs and opens no device.
     QCOMPARE(Counts().HidrawOpens, 0);
     QVERIFY(Counts().SysfsOpens > 0);

@@ -363,7 +363,7 @@ void HidrawBackendTest::forgedUeventsAreLeftOut()
     auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     Window w;
     QVERIFY(w.Started);
-    QCOMPARE(w.Form.Leds->JvHidDeviceController1->Count(), 1);
+    QCOMPARE(w.Form.Editor().Link().Devices().Count(), 1);
     // A device node outside /dev, and a kernel name that is not hidraw<N>:
     // anyone who may send a uevent can forge both.
     const char* forged = "P: /devices/platform/forged/0003:07C0:0141.0100/hidraw/hidraw7\n"
@@ -387,7 +387,7 @@ void HidrawBackendTest::forgedUeventsAreLeftOut()
                          "E: HID_ID=0003:000007C0:00000142\n";
     GError* error = nullptr;
     QVERIFY(umockdev_testbed_add_from_string(fake.Testbed(), forged, &error));
-    hid::THidDeviceController& list = *w.Form.Leds->JvHidDeviceController1;
+    hid::THidDeviceController& list = w.Form.Editor().Link().Devices();
     // The node of the first is built from its kernel name; the second has none.
     QTRY_COMPARE(list.Count(), 2);
     QCOMPARE(list.Device(1).Info().Node, std::string("/dev/hidraw7"));
@@ -433,7 +433,7 @@ void HidrawBackendTest::hotPlugAppendsAndRemovesInPlace()
     auto c = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     Window w;
     QVERIFY(w.Started);
-    hid::THidDeviceController& list = *w.Form.Leds->JvHidDeviceController1;
+    hid::THidDeviceController& list = w.Form.Editor().Link().Devices();
     QCOMPARE(list.Count(), 3);
 
     auto late = fake.Plug(0x07C0, 0x0143, descriptors::kMatrix);
@@ -459,12 +459,12 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
     TQtEventLoop loop;
     hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
-    list.OnEnumerate = [](hid::THidDevice& HidDev, int) {
+    const auto writeEach = [](hid::THidDevice& HidDev, int) {
         const std::uint8_t report[9] = {};
         HidDev.WriteReport(report);
         return true;
     };
-    list.Enumerate();
+    list.ForEach(writeEach);
     // Counted from the end of the first cycle, beside umockdev's own ends of
     // its ioctl connections (under the testbed's ioctl/ folder), which its
     // thread closes some time after we closed the node.
@@ -475,7 +475,7 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
             fdsAfterFirstCycle = OpenFdsBesideSocketsUnder(emulationSockets);
         auto device = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
         QTRY_COMPARE(list.Count(), 2);
-        list.Enumerate();
+        list.ForEach(writeEach);
         fake.Written(device, 9);
         fake.Unplug(device);
         QTRY_COMPARE(list.Count(), 1);
@@ -496,13 +496,13 @@ void HidrawBackendTest::readLoadsTheGridFromTheNode()
     // which report a real device delivers first.
     fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.Leds->BytesRead, 9u);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 9);
     for (int r = 0; r < 8; ++r) {
         QCOMPARE(w.Form.Field(r)->text(), QStringLiteral("%1").arg(1 << r, 2, 16, QLatin1Char('0')).toUpper());
         for (int c = 0; c < 8; ++c)
             QCOMPARE(w.Form.Led(c, r)->Down(), c == r);
     }
-    QCOMPARE(w.Form.Leds->InReport[0], 0);
+    QCOMPARE(w.Form.Editor().Shown().Report()[0], 0);
     QVERIFY(fake.Written(matrix, 0).empty()); // a read sends nothing
 }
 
@@ -516,11 +516,11 @@ void HidrawBackendTest::readOfANumberedCollectionSkipsForeignReports()
     fake.Feed(matrix, {0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     fake.Feed(matrix, {0x01, 0x81, 0, 0, 0, 0, 0, 0, 0x18});
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.Leds->BytesRead, 9u);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 9);
     QCOMPARE(w.Form.Field(0)->text(), QStringLiteral("81"));
     QCOMPARE(w.Form.Field(1)->text(), QStringLiteral("00"));
     QCOMPARE(w.Form.Field(7)->text(), QStringLiteral("18"));
-    QCOMPARE(w.Form.Leds->OutReport[0], 0x01); // the ID read stays in the buffer, never goes out
+    QCOMPARE(w.Form.Editor().Shown().Report()[0], 0x01); // the ID read stays in the buffer, never goes out
 }
 
 void HidrawBackendTest::readOfASilentDeviceChangesNothing()
@@ -531,11 +531,11 @@ void HidrawBackendTest::readOfASilentDeviceChangesNothing()
     QVERIFY(w.Started);
     w.ClickLed(4, 4);
     fake.Written(matrix, 18);
-    const TLedReport before = w.Form.Leds->OutReport;
+    const TLedReport before = w.Form.Editor().Shown().Report();
     // Nothing is fed: the read gives up at its bound, and nothing changes.
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.Leds->BytesRead, 0u);
-    QCOMPARE(w.Form.Leds->OutReport, before);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
+    QCOMPARE(w.Form.Editor().Shown().Report(), before);
     QCOMPARE(w.Form.Field(4)->text(), QStringLiteral("10"));
     QVERIFY(w.Form.Led(4, 4)->Down());
 }
@@ -562,7 +562,7 @@ void HidrawBackendTest::readKeepsItsBoundUnderAnEndlessFlood()
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     stop = true;
     flood.join();
-    QCOMPARE(w.Form.Leds->BytesRead, 0u);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
     QCOMPARE(FieldTexts(w.Form), QStringList(8, QStringLiteral("00")));
 }
 
@@ -580,8 +580,8 @@ void HidrawBackendTest::readThatClaimsTooMuchIsAFailedRead()
     fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     fake.OverclaimReads(matrix, 40); // read() answers 8 + 40 bytes to a request for 8
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
-    QCOMPARE(w.Form.Leds->BytesRead, 0u);
-    QCOMPARE(w.Form.Leds->InReport, TLedReport{});
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
+    QCOMPARE(w.Form.Editor().Shown().Report(), TLedReport{});
     QCOMPARE(FieldTexts(w.Form), QStringList(8, QStringLiteral("00")));
 }
 

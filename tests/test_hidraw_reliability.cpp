@@ -152,7 +152,7 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     if (fault == Fault::NodeNotAccessible)
         QVERIFY(SetDacOverride(true));
 
-    QCOMPARE(int(form.Leds->BytesRead), bytesRead);
+    QCOMPARE(int(form.Editor().LastReadBytes()), bytesRead);
     QCOMPARE(fake.Written(healthy, 18).size(), std::size_t{18});
     // Whatever reached the faulty device were whole 9-byte reports.
     QCOMPARE(int(fake.Written(faulty, std::size_t(faultyReceives)).size()), faultyReceives);
@@ -171,7 +171,7 @@ void HidrawReliabilityTest::hotPlugChurn()
     TQtEventLoop loop;
     TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
     form.show();
-    hid::THidDeviceController& list = *form.Leds->JvHidDeviceController1;
+    hid::THidDeviceController& list = form.Editor().Link().Devices();
     QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
 
     // Counted after a warm-up. umockdev serves each open of an emulated node

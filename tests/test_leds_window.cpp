@@ -53,12 +53,9 @@ void LedsWindowTest::startUpShowsAnEmptyGridAndTouchesNoDevice()
     for (int r = 0; r < 8; ++r)
         QCOMPARE(w.LitRow(r), 0);
     QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
-    QCOMPARE(w.Form.Leds->OutReport, TLedReport{});
-    QCOMPARE(w.Form.Leds->InReport, TLedReport{});
-    QVERIFY(!w.Form.Leds->Updating);
-    QVERIFY(!w.Form.Leds->RowApplying);
-    QCOMPARE(w.Form.Leds->BytesRead, 0u);
-    QCOMPARE(w.Form.Leds->JvHidDeviceController1->Count(), 2); // listed, but untouched:
+    QCOMPARE(w.Form.Editor().Shown().Report(), TLedReport{});
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
+    QCOMPARE(w.Form.Editor().Link().Devices().Count(), 2); // listed, but untouched:
     for (const std::string& d : w.Devices) {
         QCOMPARE(w.Backend->Opens(d), 0);
         QCOMPARE(w.Backend->CapabilityQueries(d), 0);
@@ -100,7 +97,7 @@ void LedsWindowTest::deviceListStartsOnTheTurnAfterTheFirstFrame()
     auto* backend = new hid::MemoryHidBackend(loop);
     const std::string matrix = backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9));
     TLedsWindow form(std::unique_ptr<hid::HidBackend>(backend), loop);
-    const hid::THidDeviceController& list = *form.Leds->JvHidDeviceController1;
+    const hid::THidDeviceController& list = form.Editor().Link().Devices();
     // Not shown, no frame: the loop turns, the list waits.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -126,23 +123,15 @@ void LedsWindowTest::layoutFollowsTheGrid()
 {
     LedsWindow w;
     QVERIFY(w.Ready());
-    QSet<int> groups;
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
             TLedButton* led = w.Form.Led(c, r);
             QCOMPARE(led->geometry(), QRect(8 + 23 * c, 8 + 22 * r, 23, 22));
-            QCOMPARE(led->Tag, r * 8 + c);
-            QCOMPARE(led->GroupIndex, r == 0 ? c + 1 : r * 8 + c + 10);
-            groups.insert(led->GroupIndex);
             QCOMPARE(led->parentWidget(), &w.Form);
         }
         QCOMPARE(w.Form.Field(r)->geometry(), QRect(204, 8 + 22 * r, 22, 21));
-        QCOMPARE(w.Form.Field(r)->Tag, r);
         QCOMPARE(w.Form.Field(r)->maxLength(), 2);
     }
-    QCOMPARE(groups.size(), 64);
-    QCOMPARE(w.Form.Led(0, 0), w.Form.SpeedButton1);
-    QCOMPARE(w.Form.Field(0), w.Form.Edit1);
     const std::pair<QPushButton*, QString> buttons[] = {
         {w.Form.ClearAll, "Clear All"}, {w.Form.SetAll, "Set All"}, {w.Form.Read, "Read"}};
     int left = 8;
@@ -263,7 +252,7 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
     QVERIFY(w.Form.Led(3, 2)->Down());
     QCOMPARE(w.LitRow(2), 0x08);
     QCOMPARE(w.Form.Field(2)->text(), QStringLiteral("08"));
-    QCOMPARE(w.Form.Leds->OutReport[3], 0x08);
+    QCOMPARE(w.Form.Editor().Shown().Report()[3], 0x08);
 
     const Bytes sent = Report({0, 0, 0x08});
     using Sent = hid::MemoryHidBackend::Sent;
@@ -388,7 +377,7 @@ void LedsWindowTest::typedTextSetsTheRow()
     QTest::keyClicks(field, typed);
     QCOMPARE(field->text(), typed);
     QCOMPARE(w.LitRow(4), value);
-    QCOMPARE(w.Form.Leds->OutReport[5], value);
+    QCOMPARE(w.Form.Editor().Shown().Report()[5], value);
     // One send for each change of the text.
     const Reports sent = w.SentTo(0);
     QCOMPARE(int(sent.size()), typed.size());
@@ -469,7 +458,6 @@ void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
     QStringList expected(8, QStringLiteral("FF"));
     expected[6] = QStringLiteral("ff");
     QCOMPARE(w.FieldTexts(), expected);
-    QVERIFY(!w.Form.Leds->Updating);
 
     // All lit already: no LED changes, texts stay, still exactly one report.
     w.Form.Field(1)->setFocus(Qt::TabFocusReason);
@@ -543,7 +531,7 @@ void LedsWindowTest::hotPlugChangesOnlyTheNextPass()
     QVERIFY(w.Ready());
     const std::string late = w.Backend->Plug(0x07C0, 0x0143, hid::MemoryHidBackend::Collection(0x80, 9, 9));
     QCoreApplication::processEvents();
-    QCOMPARE(w.Form.Leds->JvHidDeviceController1->Count(), 4);
+    QCOMPARE(w.Form.Editor().Link().Devices().Count(), 4);
     QVERIFY(w.Backend->Writes().empty()); // arrival alone sends nothing
 
     w.Backend->Unplug(w.Devices[1]);

@@ -1,5 +1,5 @@
 // "Read" over the in-memory backend: which device is read, what the grid,
-// the fields and OutReport become, and that a read sends nothing.
+// the fields and the report become, and that a read sends nothing.
 
 #include "leds_window_fixture.h"
 
@@ -39,16 +39,15 @@ void ReadTest::diagonalLoadsGridAndFields()
     QVERIFY(w.Ready());
     w.Backend->QueueInputReport(w.Devices[0], kDiagonal);
     PressRead(w);
-    QCOMPARE(w.Form.Leds->BytesRead, 9u);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 9);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
             QCOMPARE(w.Form.Led(c, r)->Down(), c == r);
     QCOMPARE(w.FieldTexts(), (QStringList{"01", "02", "04", "08", "10", "20", "40", "80"}));
     TLedReport expected{};
     std::copy(kDiagonal.begin(), kDiagonal.end(), expected.begin());
-    QCOMPARE(w.Form.Leds->OutReport, expected);
+    QCOMPARE(w.Form.Editor().Shown().Report(), expected);
     QVERIFY(w.Backend->Writes().empty());
-    QVERIFY(!w.Form.Leds->Updating);
     QCOMPARE(w.Backend->LastReadWait(), std::optional(hid::kInputReportWait));
 }
 
@@ -74,17 +73,14 @@ void ReadTest::nothingToReadChangesNothing()
     QVERIFY(w.Ready());
     w.ClickLed(2, 6);
     w.Backend->ClearWrites();
-    const TLedReport before = w.Form.Leds->OutReport;
-    w.Form.Leds->InReport.fill(0xEE); // each device offered clears it
+    const TLedReport before = w.Form.Editor().Shown().Report();
 
     PressRead(w);
-    QCOMPARE(w.Form.Leds->BytesRead, 0u);
-    QCOMPARE(w.Form.Leds->OutReport, before);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
+    QCOMPARE(w.Form.Editor().Shown().Report(), before);
     QCOMPARE(w.Form.Field(6)->text(), QStringLiteral("04"));
     QCOMPARE(w.LitRow(6), 0x04);
     QVERIFY(w.Backend->Writes().empty());
-    if (!devices.empty())
-        QCOMPARE(w.Form.Leds->InReport, TLedReport{});
     QCOMPARE(w.Backend->LastReadWait().has_value(), readTried);
     if (readTried)
         QCOMPARE(*w.Backend->LastReadWait(), hid::kInputReportWait);
@@ -123,10 +119,10 @@ void ReadTest::failedFirstDeviceEndsThePass()
         w.Backend->QueueInputReport(w.Devices[0], {}); // delivers nothing: a failed read
     w.Backend->QueueInputReport(w.Devices[1], kDiagonal);
     PressRead(w);
-    QCOMPARE(w.Form.Leds->BytesRead, 0u);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
     QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
     QCOMPARE(w.Backend->Opens(w.Devices[1]), 0);
-    QCOMPARE(w.Form.Leds->OutReport, TLedReport{});
+    QCOMPARE(w.Form.Editor().Shown().Report(), TLedReport{});
 }
 
 void ReadTest::shortReportLoadsMissingRowsAsZero_data()
@@ -145,12 +141,12 @@ void ReadTest::shortReportLoadsMissingRowsAsZero()
     w.Backend->ClearWrites();
     w.Backend->QueueInputReport(w.Devices[0], Bytes(kDiagonal.begin(), kDiagonal.begin() + length));
     PressRead(w);
-    QCOMPARE(int(w.Form.Leds->BytesRead), length);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), length);
     for (int r = 0; r < 8; ++r) {
         const int expected = r + 1 < length ? 1 << r : 0;
         QCOMPARE(w.LitRow(r), expected);
         QCOMPARE(w.Form.Field(r)->text(), QStringLiteral("%1").arg(expected, 2, 16, QLatin1Char('0')).toUpper());
-        QCOMPARE(int(w.Form.Leds->OutReport[1 + r]), expected);
+        QCOMPARE(int(w.Form.Editor().Shown().Report()[1 + r]), expected);
     }
     QVERIFY(w.Backend->Writes().empty());
 }
@@ -183,7 +179,7 @@ void ReadTest::reportIdIsKeptButNeverSent()
     QVERIFY(w.Ready());
     w.Backend->QueueInputReport(w.Devices[0], {0x07, 0x11});
     PressRead(w);
-    QCOMPARE(w.Form.Leds->OutReport[0], 0x07);
+    QCOMPARE(w.Form.Editor().Shown().Report()[0], 0x07);
     w.ClickLed(1, 1);
     QCOMPARE(w.SentTo(0), (Reports{Report({0x11, 0x02}), Report({0x11, 0x02})}));
 }
@@ -201,8 +197,8 @@ void ReadTest::bytesBeyondTheRowsGoOutWithTheNextChange()
         report[i] = static_cast<std::uint8_t>(i < 9 ? 0 : 0xA0 + i);
     w.Backend->QueueInputReport(w.Devices[0], report);
     PressRead(w);
-    QCOMPARE(w.Form.Leds->BytesRead, 20u);
-    QCOMPARE(int(w.Form.Leds->OutReport[19]), 0xA0 + 19);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 20);
+    QCOMPARE(int(w.Form.Editor().Shown().Report()[19]), 0xA0 + 19);
     w.ClickLed(3, 0);
     Bytes expected(report.begin(), report.begin() + 17);
     expected[1] = 0x08;
@@ -217,8 +213,8 @@ void ReadTest::reportLongerThanTheBufferIsCut()
     report[0] = 0;
     w.Backend->QueueInputReport(w.Devices[0], report);
     PressRead(w);
-    QCOMPARE(w.Form.Leds->BytesRead, 64u);
-    QCOMPARE(int(w.Form.Leds->InReport[63]), 0x5A);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 64);
+    QCOMPARE(int(w.Form.Editor().Shown().Report()[63]), 0x5A);
     QCOMPARE(w.LitRow(7), 0x5A);
 }
 

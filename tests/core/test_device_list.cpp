@@ -81,23 +81,20 @@ TEST_CASE("enumeration offers the entries in list order and stops after the firs
     f.Settle();
 
     std::vector<std::pair<std::string, int>> offered;
-    f.controller.OnEnumerate = [&](THidDevice& HidDev, int Idx) {
+    CHECK(f.controller.ForEach([&](THidDevice& HidDev, int Idx) {
         offered.emplace_back(HidDev.Info().Identity, Idx);
         return true;
-    };
-    CHECK(f.controller.Enumerate() == 3);
+    }) == 3);
     CHECK(offered == std::vector<std::pair<std::string, int>>{{a, 0}, {b, 1}, {c, 2}});
 
     offered.clear();
-    f.controller.OnEnumerate = [&](THidDevice& HidDev, int Idx) {
+    CHECK(f.controller.ForEach([&](THidDevice& HidDev, int Idx) {
         offered.emplace_back(HidDev.Info().Identity, Idx);
         return Idx < 1;
-    };
-    CHECK(f.controller.Enumerate() == 2);
+    }) == 2);
     CHECK(offered.size() == 2);
 
-    f.controller.OnEnumerate = nullptr;
-    CHECK(f.controller.Enumerate() == 0);
+    CHECK(f.controller.ForEach(nullptr) == 0);
 }
 
 TEST_CASE("every handle opened during a call is closed when it returns")
@@ -107,14 +104,13 @@ TEST_CASE("every handle opened during a call is closed when it returns")
     f.Settle();
     std::vector<int> openDuringCall;
     int writesDone = 0;
-    f.controller.OnEnumerate = [&](THidDevice& HidDev, int) {
+    f.controller.ForEach([&](THidDevice& HidDev, int) {
         const std::uint8_t report[9] = {};
         writesDone += HidDev.WriteReport(report).ok();
         writesDone += HidDev.WriteReport(report).ok(); // the second write reuses the open handle
         openDuringCall.push_back(f.backend->OpenConnections());
         return true;
-    };
-    f.controller.Enumerate();
+    });
     CHECK(writesDone == 4);
     CHECK(openDuringCall == std::vector<int>{1, 1});
     CHECK(f.backend->OpenConnections() == 0);

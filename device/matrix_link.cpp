@@ -1,0 +1,33 @@
+#include "matrix_link.h"
+
+#include "led_matrix.h"
+
+namespace hid {
+
+void MatrixLink::Send(const TLedReport& report)
+{
+    // The report ID byte goes out as WriteLedReport sets it for each matrix.
+    devices_->ForEach([&](THidDevice& device, int) {
+        if (IsLedMatrix(device))
+            WriteLedReport(device, report);
+        return true;
+    });
+}
+
+std::size_t MatrixLink::ReadFirst(TLedReport& report)
+{
+    std::size_t bytes = 0;
+    report.fill(0);
+    devices_->ForEach([&](THidDevice& device, int) {
+        if (!IsLedMatrix(device))
+            return true;
+        const IoResult read = ReadLedReport(device, report);
+        bytes = read.ok() ? read.Bytes : 0;
+        if (!read.ok())
+            report.fill(0);
+        return false;
+    });
+    return bytes;
+}
+
+} // namespace hid

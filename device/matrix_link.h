@@ -1,0 +1,37 @@
+#pragma once
+
+#include "hid_device_controller.h"
+#include "led_report.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace hid {
+
+// The LED matrices among the attached HID collections: the report goes to
+// each of them, and the first of them is read. The list starts from a call
+// posted to `loop` (see THidDeviceController).
+class MatrixLink {
+public:
+    MatrixLink(std::unique_ptr<HidBackend> backend, EventLoop& loop)
+        : devices_(std::make_unique<THidDeviceController>(std::move(backend), loop))
+    {
+    }
+
+    // Sends `report` to every matrix in list order; a refused write is not
+    // retried, and the matrices after it still get theirs.
+    void Send(const TLedReport& report);
+
+    // Reads the first matrix in the list, whatever comes of it: into
+    // `report`, zeros past what came. Returns the count of bytes read, 0
+    // when there is no matrix or the read failed.
+    std::size_t ReadFirst(TLedReport& report);
+
+    THidDeviceController& Devices() { return *devices_; }
+    const THidDeviceController& Devices() const { return *devices_; }
+
+private:
+    std::unique_ptr<THidDeviceController> devices_;
+};
+
+} // namespace hid
