@@ -47,8 +47,9 @@ HBRUSH CheckeredBrush()
 
 } // namespace
 
-TLedButton::TLedButton(HWND parent, std::shared_ptr<const TLedGlyphBitmaps> glyph, int dpi)
-    : glyph_(std::move(glyph)), dpi_(dpi)
+TLedButton::TLedButton(HWND parent, const form_layout::Box& bounds, std::shared_ptr<const TLedGlyphBitmaps> glyph,
+                       int dpi)
+    : glyph_(std::move(glyph)), bounds_(bounds), dpi_(dpi)
 {
     RegisterClassOnce();
     const RECT r = dpi::Scale(bounds_, dpi_);
@@ -74,13 +75,6 @@ void TLedButton::SetDown(bool down)
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
-void TLedButton::Move(int left, int top)
-{
-    bounds_.Left = left;
-    bounds_.Top = top;
-    dpi::Place(window_, bounds_, dpi_);
-}
-
 void TLedButton::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
 
 void TLedButton::SetDpi(int dpi, std::shared_ptr<const TLedGlyphBitmaps> glyph)
@@ -95,7 +89,7 @@ void TLedButton::Click()
 {
     SetDown(!down_);
     if (OnClick)
-        OnClick(this);
+        OnClick();
 }
 
 bool TLedButton::PointerInside(LPARAM lParam) const

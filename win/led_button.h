@@ -3,29 +3,28 @@
 #include "lean_windows.h"
 
 #include "led_glyph_bitmap.h"
-#include "leds_controls.h"
 
+#include "form_layout.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
 // One LED of the grid on Windows: a child window of its own class, drawn
 // with the glyph, that never takes the keyboard focus. A left press shows
 // the held picture while the pointer stays over it; the release inside
-// toggles it and reports the click.
-class TLedButton : public TLedButtonControl {
+// toggles it and then runs OnClick; SetDown() from code changes the look
+// only.
+class TLedButton {
 public:
-    static constexpr TRect kDefaultBounds{0, 0, 23, 22};
-
-    TLedButton(HWND parent, std::shared_ptr<const TLedGlyphBitmaps> glyph, int dpi);
-    ~TLedButton() override;
+    TLedButton(HWND parent, const form_layout::Box& bounds, std::shared_ptr<const TLedGlyphBitmaps> glyph, int dpi);
+    ~TLedButton();
     TLedButton(const TLedButton&) = delete;
     TLedButton& operator=(const TLedButton&) = delete;
 
-    bool Down() const override { return down_; }
-    void SetDown(bool down) override;
-    TRect Bounds() const override { return bounds_; }
-    void Move(int left, int top) override;
-    void SetAccessibleName(const std::string& name) override;
+    bool Down() const { return down_; }
+    void SetDown(bool down);
+    void SetAccessibleName(const std::string& name);
 
     HWND Handle() const { return window_; }
     const std::shared_ptr<const TLedGlyphBitmaps>& Glyph() const { return glyph_; }
@@ -33,6 +32,7 @@ public:
     void SetDpi(int dpi, std::shared_ptr<const TLedGlyphBitmaps> glyph);
     // What a completed click does, also a screen reader's default action.
     void Click();
+    std::function<void()> OnClick;
 
     // The window's messages (ObjectWindowProcedure).
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,7 +43,7 @@ private:
 
     HWND window_ = nullptr;
     std::shared_ptr<const TLedGlyphBitmaps> glyph_;
-    TRect bounds_ = kDefaultBounds;
+    form_layout::Box bounds_;
     int dpi_;
     bool down_ = false;
     bool pressed_ = false; // the left button went down on it and is held

@@ -2,16 +2,12 @@
 
 #include "form_font.h"
 #include "leds_window_accessible.h"
+#include "wide_text.h"
 #include "window_object.h"
 
 namespace {
 
-constexpr TRect kClient{0, 0, 234, 234};
-constexpr TRect kFirstLed{8, 8, 23, 22};
-constexpr TRect kFirstField{204, 8, 22, 21};
-constexpr int kPushButtonTop = 200;
-constexpr int kPushButtonWidth = 49;
-constexpr int kPushButtonHeight = 25;
+constexpr form_layout::Box kClient{0, 0, form_layout::kClientWidth, form_layout::kClientHeight};
 // Fixed border, Close and Minimise; no Maximise, no sizing.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -45,7 +41,8 @@ SIZE FrameSize(int dpi)
 
 } // namespace
 
-TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop) : deviceLoop_(loop)
+TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop)
+    : deviceLoop_(loop), editor_(std::move(backend), deviceLoop_, [this](const PatternChange& change) { Draw(change); })
 {
     RegisterClassOnce();
     // Created on the primary monitor, whose DPI it then has; centred there
@@ -68,40 +65,27 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
                    SWP_NOZORDER | SWP_NOACTIVATE);
     glyph_ = std::make_shared<const TLedGlyphBitmaps>(dpi_);
 
-    // The window's description, control by control, with its settings; the
-    // form binds the handlers.
-    ledButtons_.push_back(std::make_unique<TLedButton>(window_, glyph_, dpi_));
-    SpeedButton1 = ledButtons_.back().get();
-    SpeedButton1->Move(kFirstLed.Left, kFirstLed.Top);
-
-    rowFields_.push_back(std::make_unique<TRowField>(window_, dpi_));
-    Edit1 = rowFields_.back().get();
-    Edit1->SetBounds(kFirstField);
-    Edit1->SetText("00");
-
-    const auto pushButton = [this](const wchar_t* caption, int left) {
-        return std::make_unique<TPushButton>(
-            window_, caption, TRect{left, kPushButtonTop, kPushButtonWidth, kPushButtonHeight}, dpi_);
-    };
-    ClearAll = pushButton(L"Clear All", 8);
-    SetAll = pushButton(L"Set All", 75);
-    Read = pushButton(L"Read", 142);
-
-    Leds = std::make_unique<TLEDs>(
-        TLEDs::TDescription{SpeedButton1, Edit1, ClearAll.get(), SetAll.get(), Read.get()},
-        static_cast<TLedsControlFactory&>(*this), std::move(backend), deviceLoop_);
+    for (const form_layout::Control& control : form_layout::CreationOrder())
+        Make(control);
+    // The tab order is the z-order of the tab stops: each goes straight
+    // after the one before it.
+    const std::vector<form_layout::Control> tabOrder = form_layout::TabOrder();
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        ::SetWindowPos(HandleOf(tabOrder[i]), HandleOf(tabOrder[i - 1]), 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetFormFont();
 }
 
 TLedsWindow::~TLedsWindow()
 {
-    // The form goes first: its handlers refer to the controls.
-    Leds.reset();
-    ledButtons_.clear();
-    rowFields_.clear();
-    ClearAll.reset();
-    SetAll.reset();
-    Read.reset();
+    // The controls go first: their handlers refer to the window.
+    for (auto& row : leds_)
+        for (auto& led : row)
+            led.reset();
+    for (auto& field : fields_)
+        field.reset();
+    for (auto& button : pushButtons_)
+        button.reset();
     if (window_) {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
@@ -110,11 +94,98 @@ TLedsWindow::~TLedsWindow()
         ::DeleteObject(font_);
 }
 
+void TLedsWindow::Make(const form_layout::Control& control)
+{
+    const int r = control.Row, c = control.Column;
+    switch (control.Is) {
+    case form_layout::Control::Led: {
+        auto led = std::make_unique<TLedButton>(window_, form_layout::Led(r, c), glyph_, dpi_);
+        led->SetAccessibleName(form_layout::LedName(r, c));
+        // The button has toggled itself; the editor toggles the pattern, and
+        // the row is drawn from it.
+        led->OnClick = [this, r, c] { editor_.ToggleLed(r, c); };
+        leds_.at(std::size_t(r)).at(std::size_t(c)) = std::move(led);
+        break;
+    }
+    case form_layout::Control::Field: {
+        auto field = std::make_unique<TRowField>(window_, form_layout::Field(r), dpi_);
+        field->SetText(editor_.Shown().RowText(r));
+        field->SetAccessibleName(form_layout::FieldName(r));
+        field->SetAccessibleDescription(form_layout::kFieldDescription);
+        field->OnEdited = [this, r](const std::string& text) { editor_.SetRowText(r, text); };
+        fields_.at(std::size_t(r)) = std::move(field);
+        break;
+    }
+    case form_layout::Control::PushButton: {
+        const form_layout::PushButton& entry = form_layout::kPushButtons.at(std::size_t(c));
+        auto button = std::make_unique<TPushButton>(window_, WideFromUtf8(entry.Caption), entry.Bounds, dpi_);
+        button->OnClick = [this, does = entry.Does] { Run(does); };
+        pushButtons_.at(std::size_t(c)) = std::move(button);
+        break;
+    }
+    }
+}
+
+HWND TLedsWindow::HandleOf(const form_layout::Control& control) const
+{
+    const TLedButton* led = nullptr;
+    const TRowField* field = nullptr;
+    const TPushButton* button = nullptr;
+    switch (control.Is) {
+    case form_layout::Control::Led:
+        led = Led(control.Column, control.Row);
+        return led ? led->Handle() : nullptr;
+    case form_layout::Control::Field:
+        field = Field(control.Row);
+        return field ? field->Handle() : nullptr;
+    case form_layout::Control::PushButton:
+        button = pushButtons_.at(std::size_t(control.Column)).get();
+        return button ? button->Handle() : nullptr;
+    }
+    return nullptr;
+}
+
+std::vector<HWND> TLedsWindow::ReadingOrder() const
+{
+    std::vector<HWND> order;
+    for (const form_layout::Control& control : form_layout::ReadingOrder())
+        if (HWND handle = HandleOf(control))
+            order.push_back(handle);
+    return order;
+}
+
+void TLedsWindow::Run(form_layout::Command command)
+{
+    switch (command) {
+    case form_layout::Command::ClearAll:
+        editor_.ClearAll();
+        break;
+    case form_layout::Command::SetAll:
+        editor_.SetAll();
+        break;
+    case form_layout::Command::Read:
+        editor_.Read();
+        break;
+    }
+}
+
+void TLedsWindow::Draw(const PatternChange& change)
+{
+    const Pattern& shown = editor_.Shown();
+    for (int r = 0; r < led_report::kRows; ++r) {
+        if (change.Texts.test(std::size_t(r)))
+            Field(r)->SetText(shown.RowText(r));
+        if (change.Leds.test(std::size_t(r)))
+            for (int c = 0; c < led_report::kColumns; ++c)
+                Led(c, r)->SetDown(shown.Lit(r, c));
+    }
+}
+
 void TLedsWindow::Show(int how)
 {
     ::ShowWindow(window_, how);
     // The focus given at start-up selects the text, as entering by Tab does.
-    Edit1->FocusSelectingAll();
+    Field(0)->FocusSelectingAll();
     // The first frame, the controls' included, is painted now. A timer's
     // message comes only when the queue has run dry, by which time the
     // frame has been handed to the screen: the device list starts then.
@@ -123,28 +194,13 @@ void TLedsWindow::Show(int how)
         deviceLoop_.Release();
 }
 
-TLedButtonControl* TLedsWindow::NewLedButton()
-{
-    ledButtons_.push_back(std::make_unique<TLedButton>(window_, SpeedButton1->Glyph(), dpi_));
-    return ledButtons_.back().get();
-}
-
-TRowFieldControl* TLedsWindow::NewRowField()
-{
-    rowFields_.push_back(std::make_unique<TRowField>(window_, dpi_));
-    TRowField* field = rowFields_.back().get();
-    if (font_)
-        ::SendMessageW(field->Handle(), WM_SETFONT, WPARAM(font_), FALSE);
-    return field;
-}
-
 void TLedsWindow::SetFormFont()
 {
     HFONT old = font_;
     font_ = CreateFormFont(dpi_);
-    for (const auto& field : rowFields_)
+    for (const auto& field : fields_)
         ::SendMessageW(field->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
-    for (const TPushButton* button : PushButtons())
+    for (const auto& button : pushButtons_)
         ::SendMessageW(button->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
     if (old)
         ::DeleteObject(old);
@@ -154,11 +210,12 @@ void TLedsWindow::ApplyDpi(int dpi)
 {
     dpi_ = dpi;
     glyph_ = std::make_shared<const TLedGlyphBitmaps>(dpi_);
-    for (const auto& led : ledButtons_)
-        led->SetDpi(dpi_, glyph_);
-    for (const auto& field : rowFields_)
+    for (const auto& row : leds_)
+        for (const auto& led : row)
+            led->SetDpi(dpi_, glyph_);
+    for (const auto& field : fields_)
         field->SetDpi(dpi_);
-    for (TPushButton* button : PushButtons())
+    for (const auto& button : pushButtons_)
         button->SetDpi(dpi_);
     SetFormFont();
 }
@@ -176,7 +233,7 @@ bool TLedsWindow::PreTranslate(MSG& message)
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         // Enter clicks the focused push button; in a field it does nothing.
         HWND focus = ::GetFocus();
-        for (TPushButton* button : PushButtons())
+        for (const auto& button : pushButtons_)
             if (focus == button->Handle()) {
                 ::SendMessageW(focus, BM_CLICK, 0, 0);
                 return true;
@@ -189,12 +246,12 @@ bool TLedsWindow::PreTranslate(MSG& message)
 void TLedsWindow::OnCommand(HWND control, WORD code)
 {
     if (code == EN_CHANGE) {
-        for (const auto& field : rowFields_)
-            if (field->Handle() == control)
+        for (const auto& field : fields_)
+            if (field && field->Handle() == control)
                 field->TextChanged();
     } else if (code == BN_CLICKED) {
-        for (TPushButton* button : PushButtons())
-            if (button->Handle() == control)
+        for (const auto& button : pushButtons_)
+            if (button && button->Handle() == control)
                 button->Clicked();
     }
 }

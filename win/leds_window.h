@@ -8,27 +8,30 @@
 #include "push_button.h"
 #include "row_field.h"
 
+#include "form_layout.h"
 #include "held_event_loop.h"
-#include "leds.h"
+#include "led_report.h"
+#include "matrix_editor.h"
 
 #include <array>
 #include <memory>
 #include <vector>
 
-// The LEDs form shown with the Windows controls: the window, its concrete
-// controls, and the form TLEDs that works on them. The device list starts
-// on the loop's turn after the first frame, so the window shows before any
-// device is looked at.
-class TLedsWindow : private TLedsControlFactory {
-    // What the form posts waits here for the first frame. Made before the
-    // form and gone after it.
+// The LEDs window on the Windows controls, a view of its MatrixEditor: it
+// makes its controls from the form's layout, scaled to the monitor's DPI,
+// draws the pattern and hands the user's input to the editor. The device
+// list starts on the loop's turn after the first frame, so the window shows
+// before any device is looked at.
+class TLedsWindow {
+    // What the editor posts waits here for the first frame. Made before the
+    // editor and gone after it.
     hid::HeldEventLoop deviceLoop_;
 
 public:
     static constexpr wchar_t kClassName[] = L"LedsWindow";
 
     TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop);
-    ~TLedsWindow() override;
+    ~TLedsWindow();
     TLedsWindow(const TLedsWindow&) = delete;
     TLedsWindow& operator=(const TLedsWindow&) = delete;
 
@@ -40,28 +43,36 @@ public:
     // a push button); true when `message` was used.
     bool PreTranslate(MSG& message);
 
-    TLedButton* SpeedButton1 = nullptr;
-    TRowField* Edit1 = nullptr;
-    std::unique_ptr<TPushButton> ClearAll;
-    std::unique_ptr<TPushButton> SetAll;
-    std::unique_ptr<TPushButton> Read;
-    std::unique_ptr<TLEDs> Leds;
+    // The LED at column c, row r, and row r's field.
+    TLedButton* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)).get(); }
+    TRowField* Field(int r) const { return fields_.at(std::size_t(r)).get(); }
+
+    MatrixEditor& Editor() { return editor_; }
+    const MatrixEditor& Editor() const { return editor_; }
+
+    // The controls in the order the form is read (form_layout::ReadingOrder),
+    // those there are: none once the window is going.
+    std::vector<HWND> ReadingOrder() const;
 
     // The window's messages (ObjectWindowProcedure).
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    TLedButtonControl* NewLedButton() override;
-    TRowFieldControl* NewRowField() override;
+    void Make(const form_layout::Control& control);
+    HWND HandleOf(const form_layout::Control& control) const;
+    void Run(form_layout::Command command);
+    // Shows what the editor changed.
+    void Draw(const PatternChange& change);
     void OnCommand(HWND control, WORD code);
     void ApplyDpi(int dpi);
     void SetFormFont();
-    std::array<TPushButton*, 3> PushButtons() const { return {ClearAll.get(), SetAll.get(), Read.get()}; }
 
     HWND window_ = nullptr;
     int dpi_ = dpi::kDesign;
     HFONT font_ = nullptr;
     std::shared_ptr<const TLedGlyphBitmaps> glyph_;
-    std::vector<std::unique_ptr<TLedButton>> ledButtons_;
-    std::vector<std::unique_ptr<TRowField>> rowFields_;
+    MatrixEditor editor_;
+    std::array<std::array<std::unique_ptr<TLedButton>, led_report::kColumns>, led_report::kRows> leds_; // [row][column]
+    std::array<std::unique_ptr<TRowField>, led_report::kRows> fields_;
+    std::array<std::unique_ptr<TPushButton>, form_layout::kPushButtons.size()> pushButtons_;
 };

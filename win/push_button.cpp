@@ -12,7 +12,7 @@ constexpr UINT_PTR kSubclassId = 1;
 
 } // namespace
 
-TPushButton::TPushButton(HWND parent, const std::wstring& caption, const TRect& bounds, int dpi)
+TPushButton::TPushButton(HWND parent, const std::wstring& caption, const form_layout::Box& bounds, int dpi)
     : bounds_(bounds), caption_(caption)
 {
     const RECT r = dpi::Scale(bounds_, dpi);

@@ -7,8 +7,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -23,7 +21,7 @@ std::wstring WindowText(HWND window)
 
 } // namespace
 
-TRowField::TRowField(HWND parent, int dpi) : dpi_(dpi)
+TRowField::TRowField(HWND parent, const form_layout::Box& bounds, int dpi) : bounds_(bounds), dpi_(dpi)
 {
     const RECT r = dpi::Scale(bounds_, dpi_);
     window_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
@@ -32,7 +30,7 @@ TRowField::TRowField(HWND parent, int dpi) : dpi_(dpi)
                                 nullptr);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowSubclass(window_, &Subclass, kSubclassId, 0);
-    SetMaxLength(kMaxLength);
+    ::SendMessageW(window_, EM_SETLIMITTEXT, WPARAM(form_layout::kFieldMaxLength), 0);
 }
 
 TRowField::~TRowField()
@@ -50,34 +48,10 @@ void TRowField::SetText(const std::string& text)
 {
     const std::wstring wide = WideFromUtf8(text);
     // Writing the same text must leave caret, selection and undo alone too.
-    if (wide != WindowText(window_))
-        ::SetWindowTextW(window_, wide.c_str()); // its EN_CHANGE arrives before this returns
-}
-
-void TRowField::SetMaxLength(int length)
-{
-    maxLength_ = length;
-    ::SendMessageW(window_, EM_SETLIMITTEXT, WPARAM(std::max(length, 0)), 0);
-}
-
-void TRowField::SetBounds(const TRect& bounds)
-{
-    bounds_ = bounds;
-    dpi::Place(window_, bounds_, dpi_);
-}
-
-void TRowField::SetTabOrder(int position)
-{
-    // The tab order is the parent's z-order of its tab stops.
-    HWND parent = ::GetParent(window_);
-    std::vector<HWND> order;
-    for (HWND w = ::GetWindow(parent, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
-        if (w != window_ && (::GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP))
-            order.push_back(w);
-    if (order.empty())
+    if (wide == WindowText(window_))
         return;
-    HWND after = position <= 0 ? HWND_TOP : order[std::min<std::size_t>(std::size_t(position), order.size()) - 1];
-    ::SetWindowPos(window_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    lastText_ = wide; // its EN_CHANGE arrives before this returns, and is dropped
+    ::SetWindowTextW(window_, wide.c_str());
 }
 
 void TRowField::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
@@ -99,8 +73,8 @@ void TRowField::TextChanged()
     if (text == lastText_)
         return;
     lastText_ = std::move(text);
-    if (OnChange)
-        OnChange(this);
+    if (OnEdited)
+        OnEdited(Utf8FromWide(lastText_));
 }
 
 void TRowField::FocusSelectingAll()

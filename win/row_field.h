@@ -2,32 +2,28 @@
 
 #include "lean_windows.h"
 
-#include "leds_controls.h"
+#include "form_layout.h"
 
+#include <functional>
 #include <string>
 
-// A row's field on Windows: a single-line edit control. The window passes
-// on its EN_CHANGE; only a real change of the text reaches OnChange (the
-// control notifies when the same text is set again too).
-class TRowField : public TRowFieldControl {
+// A row's field on Windows: a single-line edit control of at most two
+// characters. The window passes on its EN_CHANGE; only a change of the text
+// by the user reaches OnEdited: the control notifies when the same text is
+// set again too, and when the program writes the text, which SetText()
+// records first as the text last seen.
+class TRowField {
 public:
-    static constexpr TRect kDefaultBounds{0, 0, 22, 21};
-    static constexpr int kMaxLength = 2;
-
-    TRowField(HWND parent, int dpi);
-    ~TRowField() override;
+    TRowField(HWND parent, const form_layout::Box& bounds, int dpi);
+    ~TRowField();
     TRowField(const TRowField&) = delete;
     TRowField& operator=(const TRowField&) = delete;
 
-    std::string Text() const override;
-    void SetText(const std::string& text) override;
-    int MaxLength() const override { return maxLength_; }
-    void SetMaxLength(int length) override;
-    TRect Bounds() const override { return bounds_; }
-    void SetBounds(const TRect& bounds) override;
-    void SetTabOrder(int position) override;
-    void SetAccessibleName(const std::string& name) override;
-    void SetAccessibleDescription(const std::string& description) override;
+    std::string Text() const;
+    // Writes `text` unless the field holds it already.
+    void SetText(const std::string& text);
+    void SetAccessibleName(const std::string& name);
+    void SetAccessibleDescription(const std::string& description);
 
     HWND Handle() const { return window_; }
     void SetDpi(int dpi);
@@ -36,15 +32,16 @@ public:
     // Focus with the whole text selected, as Tab gives it.
     void FocusSelectingAll();
 
+    std::function<void(const std::string& text)> OnEdited;
+
 private:
     static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR data);
 
     HWND window_ = nullptr;
-    TRect bounds_ = kDefaultBounds;
+    form_layout::Box bounds_;
     int dpi_;
-    int maxLength_ = 0;
-    std::wstring lastText_; // the text OnChange last saw
+    std::wstring lastText_; // the text last seen, the user's or the program's
     std::wstring name_;
     std::wstring description_;
 };

@@ -11,8 +11,7 @@
 
 #include "host_link.h"
 
-#include "fake_controls.h"
-#include "leds.h"
+#include "matrix_editor.h"
 #include "message_event_loop.h"
 
 #include "hid_device_controller.h"
@@ -213,13 +212,12 @@ TEST_CASE("send pass")
         wine.Entry(0x07C0, 0x0141).CloseFile();
     }
     {
-        // The form's click: two reports to every matrix, past the failing
+        // The editor's click: two reports to every matrix, past the failing
         // one, and nothing opened that is not a matrix.
-        FakeControls controls;
         auto* formBackend = new CountingBackend(wine.Loop);
-        TLEDs form{controls.Description(), controls, std::unique_ptr<hid::HidBackend>(formBackend), wine.Loop};
-        REQUIRE(wine.Loop.RunUntil([&] { return form.JvHidDeviceController1->Count() >= 5; }, kListWait));
-        static_cast<FakeLedButton*>(form.Buttons[3][0])->Click();
+        MatrixEditor editor{std::unique_ptr<hid::HidBackend>(formBackend), wine.Loop};
+        REQUIRE(wine.Loop.RunUntil([&] { return editor.Link().Devices().Count() >= 5; }, kListWait));
+        editor.ToggleLed(0, 3);
         Bytes twice = RowsReport({0x08});
         twice.insert(twice.end(), twice.begin(), twice.end());
         CHECK(wine.Host.Written(working, 18) == twice);

@@ -23,7 +23,7 @@ TEST_CASE("window start-up")
     const std::string matrix = backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9));
     TLedsWindow window(std::unique_ptr<hid::HidBackend>(backend), loop);
     REQUIRE(window.Handle() != nullptr);
-    const hid::THidDeviceController& list = *window.Leds->JvHidDeviceController1;
+    const hid::THidDeviceController& list = window.Editor().Link().Devices();
 
     // Not shown, no frame: the loop turns, the list waits.
     // Each check posts a call, so no turn blocks.
@@ -40,7 +40,7 @@ TEST_CASE("window start-up")
     window.Show(SW_SHOWNORMAL);
     RECT update{};
     CHECK_FALSE(::GetUpdateRect(window.Handle(), &update, FALSE));
-    CHECK_FALSE(::GetUpdateRect(static_cast<TLedButton*>(window.Leds->Buttons[7][7])->Handle(), &update, FALSE));
+    CHECK_FALSE(::GetUpdateRect(window.Led(7, 7)->Handle(), &update, FALSE));
     CHECK_FALSE(list.Started());
 
     // Then it starts by itself, lists the matrix and touches nothing.
