@@ -48,7 +48,7 @@ struct OpenResult {
 };
 
 // The platform seam: everything the device list needs of an operating system.
-// All calls are synchronous and made on the GUI thread.
+// All calls are synchronous and made on the event loop's one thread.
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
