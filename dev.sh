@@ -20,9 +20,10 @@ TEST_PACKAGES+=(debootstrap qemu-system-x86 e2fsprogs) # tests/vm: a Debian 12 r
 # The Windows side: cross-compiled with MinGW-w64, tested under Wine.
 # xdotool works the window under Wine, ImageMagick reads what it shows;
 # fonts-wine has "MS Sans Serif"; nsis, librsvg2-bin and icoutils make the
-# installer and the programs' icon.
+# installer and the programs' icon; xauth is what xvfb-run needs (only a
+# Recommends of xvfb).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine xdotool imagemagick fonts-wine
-    nsis librsvg2-bin icoutils)
+    nsis librsvg2-bin icoutils xauth)
 RELIABILITY_PACKAGES=(valgrind clang libclang-rt-14-dev)
 BENCH_PACKAGES=(libhidapi-dev libxdamage-dev)
 

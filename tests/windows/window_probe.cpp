@@ -172,8 +172,17 @@ std::vector<Control> Controls(HWND form)
         wchar_t className[64] = {};
         ::GetClassNameW(child, className, 64);
         Control control{child, Narrow(className), nullptr, {}};
-        const HRESULT got = ::AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IAccessible,
-                                                          reinterpret_cast<void**>(&control.Object));
+        // oleacc asks the window with a bounded WM_GETOBJECT, which a
+        // loaded machine can let run out: ask again, for at most 5 s.
+        HRESULT got = E_FAIL;
+        for (int attempt = 0; attempt < 50 && FAILED(got); ++attempt) {
+            if (attempt > 0)
+                ::Sleep(100);
+            got = ::AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                               reinterpret_cast<void**>(&control.Object));
+        }
+        if (FAILED(got))
+            std::printf("no object for a %s: 0x%08lx\n", control.Class.c_str(), static_cast<unsigned long>(got));
         if (SUCCEEDED(got)) {
             VARIANT self;
             self.vt = VT_I4;
