@@ -1,4 +1,4 @@
-#include "first_frame_watch.h"
+#include "bench/first_frame_watch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -29,16 +29,16 @@
 // ratio is what the program adds in microseconds.
 // Runs under umockdev (umockdev-wrapper).
 
-#include "fake_hidraw.h"
-#include "xvfb_server.h"
+#include "tests/fake_hidraw.h"
+#include "tests/xvfb_server.h"
 
-#include "bench_table.h"
-#include "first_frame_watch.h"
-#include "play_bench.h"
-#include "device_match.h"
-#include "hid_device_controller.h"
-#include "led_matrix.h"
-#include "qt_event_loop.h"
+#include "bench/bench_table.h"
+#include "bench/first_frame_watch.h"
+#include "bench/play_bench.h"
+#include "device/device_match.h"
+#include "device/device_list.h"
+#include "device/led_matrix.h"
+#include "qt/qt_event_loop.h"
 
 #include <hidapi.h>
 

@@ -8,8 +8,8 @@
 //   again and print its line (list).
 //   ledsctl-floor set | list
 
-#include "device_match.h"
-#include "report_descriptor.h"
+#include "device/device_match.h"
+#include "device/report_descriptor.h"
 
 #include <libudev.h>
 

@@ -13,18 +13,18 @@
 // The emulator serves every write on a thread of its own: the nodes are
 // drained by another, so neither fills up.
 
-#include "play_bench.h"
+#include "bench/play_bench.h"
 
-#include "fake_hidraw.h"
+#include "tests/fake_hidraw.h"
 
-#include "bench_table.h"
-#include "frame_source.h"
-#include "player.h"
-#include "poll_event_loop.h"
-#include "stop_request.h"
+#include "bench/bench_table.h"
+#include "ledsctl/frame_source.h"
+#include "ledsctl/player.h"
+#include "loops/poll_event_loop.h"
+#include "ledsctl/stop_request.h"
 
-#include "hid_device_controller.h"
-#include "led_matrix.h"
+#include "device/device_list.h"
+#include "device/led_matrix.h"
 
 #include <array>
 #include <atomic>

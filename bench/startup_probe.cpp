@@ -13,9 +13,9 @@
 #include <QWidget>
 
 #if LEDS_PROBE_KIND == 0
-#include "hid_backend.h"
-#include "leds_window.h"
-#include "qt_event_loop.h"
+#include "device/hid_backend.h"
+#include "qt/leds_widget.h"
+#include "qt/qt_event_loop.h"
 #else
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "device_match.h"
+#include "device/device_match.h"
 
-#include "hid_device.h"
+#include "device/hid_device.h"
 
 namespace hid {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "device_match.h"
-#include "event_loop.h"
-#include "io_result.h"
-#include "report_descriptor.h"
+#include "device/device_match.h"
+#include "loops/event_loop.h"
+#include "device/io_result.h"
+#include "device/report_descriptor.h"
 
 #include <chrono>
 #include <cstdint>

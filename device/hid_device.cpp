@@ -1,4 +1,4 @@
-#include "hid_device.h"
+#include "device/hid_device.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hid_backend.h"
-#include "hidp_caps.h"
+#include "device/hid_backend.h"
+#include "device/hidp_caps.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "led_matrix.h"
+#include "device/led_matrix.h"
 
-#include "device_match.h"
+#include "device/device_match.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hid_device.h"
-#include "led_report.h"
+#include "device/hid_device.h"
+#include "device/led_report.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "matrix_link.h"
+#include "device/matrix_link.h"
 
-#include "led_matrix.h"
+#include "device/led_matrix.h"
 
 namespace hid {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hid_device_controller.h"
-#include "led_report.h"
+#include "device/device_list.h"
+#include "device/led_report.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "memory_hid_backend.h"
+#include "device/memory_hid_backend.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hid_backend.h"
+#include "device/hid_backend.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hidp_caps.h"
+#include "device/hidp_caps.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "form_layout.h"
+#include "editor/form_layout.h"
 
 namespace form_layout {
 

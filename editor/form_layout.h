@@ -1,6 +1,6 @@
 #pragma once
 
-#include "led_report.h"
+#include "device/led_report.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "matrix_editor.h"
+#include "editor/matrix_editor.h"
 
 void MatrixEditor::Apply(const PatternChange& change)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pattern.h"
+#include "editor/pattern.h"
 
-#include "event_loop.h"
-#include "matrix_link.h"
+#include "loops/event_loop.h"
+#include "device/matrix_link.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "pattern.h"
+#include "editor/pattern.h"
 
-#include "row_value.h"
+#include "device/row_value.h"
 
 using led_report::RowByte;
 

@@ -1,7 +1,7 @@
 // libFuzzer target: the report descriptor parser must take any bytes
 // without crashing, hanging or reading past the end.
 
-#include "report_descriptor.h"
+#include "device/report_descriptor.h"
 
 #include <cstddef>
 #include <cstdint>

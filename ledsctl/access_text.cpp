@@ -1,4 +1,4 @@
-#include "access_text.h"
+#include "ledsctl/access_text.h"
 
 #include <cerrno>
 #include <cstring>

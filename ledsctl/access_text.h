@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io_result.h"
+#include "device/io_result.h"
 
 #include <string>
 

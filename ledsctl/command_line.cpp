@@ -1,8 +1,8 @@
-#include "command_line.h"
+#include "ledsctl/command_line.h"
 
-#include "frame_format.h"
-#include "play_command_line.h"
-#include "whole_number.h"
+#include "ledsctl/frame_format.h"
+#include "ledsctl/play_command_line.h"
+#include "ledsctl/whole_number.h"
 
 #include <map>
 #include <set>

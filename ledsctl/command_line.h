@@ -1,6 +1,6 @@
 #pragma once
 
-#include "show_request.h"
+#include "ledsctl/show_request.h"
 
 #include <array>
 #include <chrono>

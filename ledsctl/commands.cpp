@@ -1,12 +1,12 @@
-#include "commands.h"
+#include "ledsctl/commands.h"
 
-#include "access_text.h"
-#include "device_path.h"
-#include "led_matrix.h"
-#include "open_failure.h"
-#include "orientation.h"
-#include "play_commands.h"
-#include "row_value.h"
+#include "ledsctl/access_text.h"
+#include "ledsctl/device_path.h"
+#include "device/led_matrix.h"
+#include "ledsctl/open_failure.h"
+#include "ledsctl/orientation.h"
+#include "ledsctl/play_commands.h"
+#include "device/row_value.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "command_line.h"
+#include "ledsctl/command_line.h"
 
-#include "hid_device_controller.h"
-#include "runnable_event_loop.h"
+#include "device/device_list.h"
+#include "loops/runnable_event_loop.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "font.h"
+#include "ledsctl/font.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "frame_format.h"
+#include "ledsctl/frame_format.h"
 
-#include "row_value.h"
-#include "whole_number.h"
+#include "device/row_value.h"
+#include "ledsctl/whole_number.h"
 
 namespace ledsctl {
 

@@ -1,4 +1,4 @@
-#include "frame_source.h"
+#include "ledsctl/frame_source.h"
 
 namespace ledsctl {
 

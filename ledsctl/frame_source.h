@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame_format.h"
-#include "standard_input.h"
+#include "ledsctl/frame_format.h"
+#include "ledsctl/standard_input.h"
 
 #include <chrono>
 #include <functional>

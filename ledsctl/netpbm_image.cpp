@@ -1,4 +1,4 @@
-#include "netpbm_image.h"
+#include "ledsctl/netpbm_image.h"
 
 namespace ledsctl {
 

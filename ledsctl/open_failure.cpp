@@ -1,6 +1,6 @@
-#include "open_failure.h"
+#include "ledsctl/open_failure.h"
 
-#include "access_text.h"
+#include "ledsctl/access_text.h"
 
 namespace ledsctl {
 

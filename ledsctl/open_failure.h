@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hid_device.h"
+#include "device/hid_device.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "orientation.h"
+#include "ledsctl/orientation.h"
 
 namespace ledsctl {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pattern.h"
+#include "ledsctl/frame.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "play_command_line.h"
+#include "ledsctl/play_command_line.h"
 
-#include "whole_number.h"
+#include "ledsctl/whole_number.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_line.h"
+#include "ledsctl/command_line.h"
 
 #include <cstddef>
 #include <set>

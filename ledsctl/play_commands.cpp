@@ -1,11 +1,11 @@
-#include "play_commands.h"
+#include "ledsctl/play_commands.h"
 
-#include "access_text.h"
-#include "open_failure.h"
-#include "commands.h"
-#include "led_matrix.h"
-#include "netpbm_image.h"
-#include "scrolling_text.h"
+#include "ledsctl/access_text.h"
+#include "ledsctl/open_failure.h"
+#include "ledsctl/commands.h"
+#include "device/led_matrix.h"
+#include "ledsctl/netpbm_image.h"
+#include "ledsctl/scrolling_text.h"
 
 #include <cerrno>
 #include <cmath>

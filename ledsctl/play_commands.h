@@ -1,11 +1,11 @@
 #pragma once
 
-#include "command_line.h"
-#include "frame_source.h"
-#include "player.h"
+#include "ledsctl/command_line.h"
+#include "ledsctl/frame_source.h"
+#include "ledsctl/player.h"
 
-#include "hid_device_controller.h"
-#include "runnable_event_loop.h"
+#include "device/device_list.h"
+#include "loops/runnable_event_loop.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "player.h"
+#include "ledsctl/player.h"
 
-#include "access_text.h"
-#include "commands.h"
-#include "led_matrix.h"
-#include "open_failure.h"
+#include "ledsctl/access_text.h"
+#include "ledsctl/commands.h"
+#include "device/led_matrix.h"
+#include "ledsctl/open_failure.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "frame_source.h"
-#include "orientation.h"
-#include "stop_request.h"
+#include "ledsctl/frame_source.h"
+#include "ledsctl/orientation.h"
+#include "ledsctl/stop_request.h"
 
-#include "hid_device_controller.h"
-#include "runnable_event_loop.h"
+#include "device/device_list.h"
+#include "loops/runnable_event_loop.h"
 
 #include <array>
 #include <chrono>

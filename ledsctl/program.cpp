@@ -1,13 +1,13 @@
-#include "program.h"
+#include "ledsctl/program.h"
 
-#include "command_line.h"
-#include "commands.h"
-#include "play_command_line.h"
-#include "standard_streams.h"
+#include "ledsctl/command_line.h"
+#include "ledsctl/commands.h"
+#include "ledsctl/play_command_line.h"
+#include "ledsctl/standard_streams.h"
 
-#include "device_match.h"
-#include "hid_device_controller.h"
-#include "runnable_event_loop.h"
+#include "device/device_match.h"
+#include "device/device_list.h"
+#include "loops/runnable_event_loop.h"
 
 #include <cstdio>
 #include <string_view>

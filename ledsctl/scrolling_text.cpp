@@ -1,6 +1,6 @@
-#include "scrolling_text.h"
+#include "ledsctl/scrolling_text.h"
 
-#include "font.h"
+#include "ledsctl/font.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pattern.h"
+#include "ledsctl/frame.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orientation.h"
+#include "ledsctl/orientation.h"
 
 #include <chrono>
 #include <optional>

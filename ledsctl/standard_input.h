@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runnable_event_loop.h"
+#include "loops/runnable_event_loop.h"
 
 #include <chrono>
 #include <functional>

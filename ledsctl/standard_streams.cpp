@@ -1,4 +1,4 @@
-#include "standard_streams.h"
+#include "ledsctl/standard_streams.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "message_event_loop.h"
+#include "loops/message_event_loop.h"
 
 namespace loops {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "runnable_event_loop.h"
+#include "loops/runnable_event_loop.h"
 
 #include <chrono>
 #include <deque>
 #include <functional>
 
-#include "lean_windows.h"
-#include "user32_calls.h"
+#include "windows_common/lean_windows.h"
+#include "windows_common/user32_calls.h"
 
 namespace loops {
 

@@ -1,4 +1,4 @@
-#include "poll_event_loop.h"
+#include "loops/poll_event_loop.h"
 
 #include <algorithm>
 #include <cerrno>

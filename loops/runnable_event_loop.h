@@ -1,6 +1,6 @@
 #pragma once
 
-#include "event_loop.h"
+#include "loops/event_loop.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "led_button_accessible.h"
+#include "qt/led_button_accessible.h"
 
-#include "led_button.h"
+#include "qt/led_button_widget.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "led_glyph.h"
+#include "qt/led_glyph.h"
 
-#include "led_glyph_pixels.h"
+#include "glyph/led_glyph_pixels.h"
 
 #include <QImage>
 

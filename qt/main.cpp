@@ -1,5 +1,5 @@
-#include "leds_window.h"
-#include "qt_event_loop.h"
+#include "qt/leds_widget.h"
+#include "qt/qt_event_loop.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "qt_event_loop.h"
+#include "qt/qt_event_loop.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

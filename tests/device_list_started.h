@@ -1,6 +1,6 @@
 #pragma once
 
-#include "leds_window.h"
+#include "qt/leds_widget.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "fake_hidraw.h"
+#include "tests/fake_hidraw.h"
 
 #include <linux/hidraw.h>
 

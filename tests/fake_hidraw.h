@@ -8,7 +8,7 @@
 
 #include <umockdev.h>
 
-#include "emulated_descriptors.h"
+#include "tests/emulated_descriptors.h"
 
 #include <chrono>
 #include <cstdint>

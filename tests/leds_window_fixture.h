@@ -3,11 +3,11 @@
 // The real window over an in-memory backend, shown on the offscreen
 // platform, with helpers that drive it through real input events.
 
-#include "device_list_started.h"
-#include "field_texts.h"
-#include "leds_window.h"
-#include "qt_event_loop.h"
-#include "memory_hid_backend.h"
+#include "tests/device_list_started.h"
+#include "tests/field_texts.h"
+#include "qt/leds_widget.h"
+#include "qt/qt_event_loop.h"
+#include "device/memory_hid_backend.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

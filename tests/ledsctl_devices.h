@@ -2,7 +2,7 @@
 
 // The emulated devices the ledsctl tests run the real command against.
 
-#include "fake_hidraw.h"
+#include "tests/fake_hidraw.h"
 
 // Two matrices of different output lengths and a device of another vendor
 // with the matrix's descriptor, in that list order.

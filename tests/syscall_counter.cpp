@@ -4,7 +4,7 @@
 // unchanged. With LEDS_SYSCALL_COUNTS_TO set, a process that exits writes
 // its counts to that file, one "name value" a line.
 
-#include "syscall_counts.h"
+#include "tests/syscall_counts.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // What assistive technology reads and does: names, roles and states, the
 // window's controls in reading order, and actions that behave as clicks.
 
-#include "leds_window_fixture.h"
+#include "tests/leds_window_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

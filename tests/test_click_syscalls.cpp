@@ -3,13 +3,13 @@
 // check alone (one fstat, HIDIOCGRAWINFO, HIDIOCGRAWPHYS), no read, and no
 // sysfs file opened. Counted by a library preloaded in front of umockdev's.
 
-#include "fake_hidraw.h"
+#include "tests/fake_hidraw.h"
 
-#include "device_list_started.h"
+#include "tests/device_list_started.h"
 
-#include "leds_window.h"
-#include "qt_event_loop.h"
-#include "syscall_counts.h"
+#include "qt/leds_widget.h"
+#include "qt/qt_event_loop.h"
+#include "tests/syscall_counts.h"
 
 #include <QApplication>
 #include <QTest>

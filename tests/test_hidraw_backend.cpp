@@ -2,16 +2,16 @@
 // monitor, sysfs and /dev/hidrawN, all emulated by umockdev. The window
 // tests run the real window over the real backend.
 
-#include "fake_hidraw.h"
+#include "tests/fake_hidraw.h"
 
-#include "device_list_started.h"
+#include "tests/device_list_started.h"
 
-#include "field_texts.h"
-#include "hid_device_controller.h"
-#include "leds_window.h"
-#include "qt_event_loop.h"
-#include "process_stats.h"
-#include "linux/hidraw_scan.h"
+#include "tests/field_texts.h"
+#include "device/device_list.h"
+#include "qt/leds_widget.h"
+#include "qt/qt_event_loop.h"
+#include "tests/process_stats.h"
+#include "device/linux/hidraw_scan.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // At a scale factor of 2 the window scales as a whole and the LED glyph
 // stays sharp pixel art. Runs with QT_SCALE_FACTOR=2.
 
-#include "leds_window_fixture.h"
+#include "tests/leds_window_fixture.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // face through, off with a dark red lens, lit with a bright one; pixel for
 // pixel the pictures of the recorded XPM, whose olive ground was transparent.
 
-#include "led_glyph.h"
+#include "qt/led_glyph.h"
 
 #include <QImage>
 #include <QSet>

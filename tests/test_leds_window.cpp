@@ -1,7 +1,7 @@
 // The "LEDs" window driven by real mouse and key input, over the in-memory
 // backend: what each change shows and which bytes each device receives.
 
-#include "leds_window_fixture.h"
+#include "tests/leds_window_fixture.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // ledsctl end to end: the real command, run as a child process against
 // emulated hidraw devices (umockdev), and the bytes each device received.
 
-#include "fake_hidraw.h"
-#include "ledsctl_devices.h"
-#include "child_process.h"
+#include "tests/fake_hidraw.h"
+#include "tests/ledsctl_devices.h"
+#include "tests/child_process.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>

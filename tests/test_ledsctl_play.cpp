@@ -3,10 +3,10 @@
 // reports each device received, in order. Nothing here depends on timing:
 // frames are held 1 ms, streamed ones wait for what the devices received.
 
-#include "fake_hidraw.h"
-#include "ledsctl_devices.h"
-#include "ledsctl_play_frames.h"
-#include "child_process.h"
+#include "tests/fake_hidraw.h"
+#include "tests/ledsctl_devices.h"
+#include "tests/ledsctl_play_frames.h"
+#include "tests/child_process.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>

@@ -4,8 +4,8 @@
 // descriptors of the nodes whose vendor and product can match, and every
 // node's only for list --all.
 
-#include "fake_hidraw.h"
-#include "child_process.h"
+#include "tests/fake_hidraw.h"
+#include "tests/child_process.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>

@@ -1,9 +1,9 @@
 // "Read" over the in-memory backend: which device is read, what the grid,
 // the fields and the report become, and that a read sends nothing.
 
-#include "leds_window_fixture.h"
+#include "tests/leds_window_fixture.h"
 
-#include "hid_device.h"
+#include "device/hid_device.h"
 
 #include <cerrno>
 

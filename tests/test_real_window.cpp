@@ -2,10 +2,10 @@
 // window shown and grabbed from the screen, checked against the layout.
 // The grab is saved as real_window.png in the build folder.
 
-#include "leds_window.h"
-#include "qt_event_loop.h"
-#include "memory_hid_backend.h"
-#include "xvfb_server.h"
+#include "qt/leds_widget.h"
+#include "qt/qt_event_loop.h"
+#include "device/memory_hid_backend.h"
+#include "tests/xvfb_server.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "xvfb_server.h"
+#include "tests/xvfb_server.h"
 
 #include <csignal>
 #include <poll.h>

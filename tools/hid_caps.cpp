@@ -2,10 +2,10 @@
 // declares, as the program computes it. Given files (raw binary, or hex
 // text), it reads those; with no argument it lists the system's HID devices.
 
-#include "hid_backend.h"
-#include "report_descriptor.h"
-#include "standard_descriptors.h"
-#include "standard_streams.h"
+#include "device/hid_backend.h"
+#include "device/report_descriptor.h"
+#include "ledsctl/linux/standard_descriptors.h"
+#include "ledsctl/standard_streams.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "accessible_proxy.h"
+#include "win/accessible_proxy.h"
 
 #include <atomic>
 #include <cstddef>

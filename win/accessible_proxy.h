@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 #include <oleacc.h>
 

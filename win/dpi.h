@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
-#include "form_layout.h"
+#include "editor/form_layout.h"
 
 // The form is laid out in pixels at 96 dots per inch; a window shows it at
 // its monitor's DPI.

@@ -1,6 +1,6 @@
-#include "form_font.h"
+#include "win/form_font.h"
 
-#include "dpi.h"
+#include "win/dpi.h"
 
 HFONT CreateFormFont(int dpi)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 // The form's font at a DPI: "MS Sans Serif" 8 pt (11 pixels) at 96 dpi.
 // That face is a bitmap font with no larger sizes, so above 96 dpi its

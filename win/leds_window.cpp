@@ -1,9 +1,9 @@
-#include "leds_window.h"
+#include "win/leds_window.h"
 
-#include "form_font.h"
-#include "leds_window_accessible.h"
-#include "wide_text.h"
-#include "window_object.h"
+#include "win/form_font.h"
+#include "win/leds_window_accessible.h"
+#include "windows_common/wide_text.h"
+#include "win/window_object.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
-#include "dpi.h"
-#include "led_button.h"
-#include "led_glyph_bitmap.h"
-#include "push_button.h"
-#include "row_field.h"
+#include "win/dpi.h"
+#include "win/led_button_control.h"
+#include "win/led_glyph_bitmaps.h"
+#include "win/push_button_control.h"
+#include "win/row_field_control.h"
 
-#include "form_layout.h"
-#include "held_event_loop.h"
-#include "led_report.h"
-#include "matrix_editor.h"
+#include "editor/form_layout.h"
+#include "loops/held_event_loop.h"
+#include "device/led_report.h"
+#include "editor/matrix_editor.h"
 
 #include <array>
 #include <memory>

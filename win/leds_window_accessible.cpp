@@ -1,8 +1,8 @@
-#include "leds_window_accessible.h"
+#include "win/leds_window_accessible.h"
 
-#include "accessible_proxy.h"
-#include "leds_window.h"
-#include "window_object.h"
+#include "win/accessible_proxy.h"
+#include "win/leds_window.h"
+#include "win/window_object.h"
 
 #include <vector>
 

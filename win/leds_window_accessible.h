@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 // Answers WM_GETOBJECT for the LEDs window's client object: its controls
 // as children in the order the form is read (row by row, each row's

@@ -1,6 +1,6 @@
-#include "leds_window.h"
+#include "win/leds_window.h"
 
-#include "message_event_loop.h"
+#include "loops/message_event_loop.h"
 
 #include <commctrl.h>
 #include <objbase.h>

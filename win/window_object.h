@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 // A window of ours keeps its C++ object in GWLP_USERDATA, set once the
 // object is ready and cleared before it goes; until then and after, the

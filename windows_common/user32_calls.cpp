@@ -1,6 +1,6 @@
-#include "user32_calls.h"
+#include "windows_common/user32_calls.h"
 
-#include "system_library.h"
+#include "windows_common/system_library.h"
 
 namespace windows_common {
 

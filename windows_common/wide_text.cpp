@@ -1,6 +1,6 @@
-#include "wide_text.h"
+#include "windows_common/wide_text.h"
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "hidraw_backend.h"
+#include "device/linux/hidraw_backend.h"
 
-#include "hidraw_connection.h"
+#include "device/linux/hidraw_connection.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../hid_backend.h"
-#include "hidraw_scan.h"
-#include "udev_handles.h"
+#include "device/hid_backend.h"
+#include "device/linux/hidraw_scan.h"
+#include "device/linux/udev_handles.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "hidraw_connection.h"
+#include "device/linux/hidraw_connection.h"
 
 #include <linux/hidraw.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../hid_backend.h"
-#include "hidraw_scan.h"
-#include "unique_fd.h"
+#include "device/hid_backend.h"
+#include "device/linux/hidraw_scan.h"
+#include "device/linux/unique_fd.h"
 
 namespace hid::linux_hidraw {
 

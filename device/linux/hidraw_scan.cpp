@@ -1,8 +1,8 @@
-#include "hidraw_scan.h"
+#include "device/linux/hidraw_scan.h"
 
-#include "../report_descriptor.h"
-#include "udev_handles.h"
-#include "unique_fd.h"
+#include "device/report_descriptor.h"
+#include "device/linux/udev_handles.h"
+#include "device/linux/unique_fd.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "device_notifications.h"
+#include "device/windows/device_notifications.h"
 
 namespace hid::windows_hid {
 

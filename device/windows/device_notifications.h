@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../event_loop.h"
-#include "user32_calls.h"
-#include "windows_headers.h"
+#include "loops/event_loop.h"
+#include "windows_common/user32_calls.h"
+#include "device/windows/windows_headers.h"
 
 #include <functional>
 

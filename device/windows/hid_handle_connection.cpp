@@ -1,6 +1,6 @@
-#include "hid_handle_connection.h"
+#include "device/windows/hid_handle_connection.h"
 
-#include "windows_error.h"
+#include "device/windows/windows_error.h"
 
 #include <cerrno>
 

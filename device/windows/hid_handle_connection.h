@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../hid_backend.h"
-#include "hid_services.h"
-#include "unique_handle.h"
+#include "device/hid_backend.h"
+#include "device/windows/hid_services.h"
+#include "device/windows/unique_handle.h"
 
 #include <chrono>
 

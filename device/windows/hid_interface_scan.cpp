@@ -1,4 +1,4 @@
-#include "hid_interface_scan.h"
+#include "device/windows/hid_interface_scan.h"
 
 #include <algorithm>
 #include <iterator>

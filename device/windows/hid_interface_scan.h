@@ -1,9 +1,9 @@
 #pragma once
 
-#include "hid_services.h"
-#include "unique_handle.h"
+#include "device/windows/hid_services.h"
+#include "device/windows/unique_handle.h"
 
-#include "../report_descriptor.h"
+#include "device/report_descriptor.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "hid_services.h"
+#include "device/windows/hid_services.h"
 
-#include "system_library.h"
+#include "windows_common/system_library.h"
 
 namespace hid::windows_hid {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows_headers.h"
+#include "device/windows/windows_headers.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "windows_error.h"
+#include "device/windows/windows_error.h"
 
-#include "windows_headers.h"
+#include "device/windows/windows_headers.h"
 
 #include <cerrno>
 

@@ -2,7 +2,7 @@
 
 // The Windows headers the backend needs, in the one order that works. The
 // HID headers declare their functions without extern "C".
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 #include <dbt.h>
 #include <setupapi.h>

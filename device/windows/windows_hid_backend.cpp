@@ -1,8 +1,8 @@
-#include "windows_hid_backend.h"
+#include "device/windows/windows_hid_backend.h"
 
-#include "hid_handle_connection.h"
-#include "hid_interface_scan.h"
-#include "wide_text.h"
+#include "device/windows/hid_handle_connection.h"
+#include "device/windows/hid_interface_scan.h"
+#include "windows_common/wide_text.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../hid_backend.h"
-#include "device_notifications.h"
-#include "hid_services.h"
+#include "device/hid_backend.h"
+#include "device/windows/device_notifications.h"
+#include "device/windows/hid_services.h"
 
 #include <map>
 #include <memory>

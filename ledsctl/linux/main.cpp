@@ -1,8 +1,8 @@
 // ledsctl: the LED matrix from scripts and a terminal, over the same device
 // layer as the window.
 
-#include "program.h"
-#include "standard_descriptors.h"
+#include "ledsctl/program.h"
+#include "ledsctl/linux/standard_descriptors.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,4 +1,4 @@
-#include "standard_descriptors.h"
+#include "ledsctl/linux/standard_descriptors.h"
 
 #include <cerrno>
 #include <fcntl.h>

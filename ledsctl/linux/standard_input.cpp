@@ -1,4 +1,4 @@
-#include "standard_input.h"
+#include "ledsctl/standard_input.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "stop_request.h"
+#include "ledsctl/stop_request.h"
 
 #include <csignal>
 #include <cstdlib>

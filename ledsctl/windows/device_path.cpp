@@ -1,4 +1,4 @@
-#include "../device_path.h"
+#include "ledsctl/device_path.h"
 
 namespace ledsctl {
 

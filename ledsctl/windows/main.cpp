@@ -1,10 +1,10 @@
 // ledsctl.exe: the LED matrix from scripts and a console, over the same
 // device layer as the window.
 
-#include "program.h"
+#include "ledsctl/program.h"
 
-#include "lean_windows.h"
-#include "wide_text.h"
+#include "windows_common/lean_windows.h"
+#include "windows_common/wide_text.h"
 
 // The arguments as typed, in UTF-16: a narrow main() would get them through
 // the ANSI code page, whose best-fit mapping turns look-alikes (a fullwidth

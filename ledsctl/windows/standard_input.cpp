@@ -1,8 +1,8 @@
-#include "standard_input.h"
+#include "ledsctl/standard_input.h"
 
 #include <algorithm>
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 namespace ledsctl {
 

@@ -1,8 +1,8 @@
-#include "stop_request.h"
+#include "ledsctl/stop_request.h"
 
 #include <atomic>
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 namespace ledsctl {
 

@@ -2,11 +2,11 @@
 // of enumeration, handles closed after each call, rescans that keep entries
 // in place, and the writes the device would refuse.
 
-#include "manual_event_loop.h"
+#include "tests/core/manual_event_loop.h"
 
-#include "device_match.h"
-#include "hid_device_controller.h"
-#include "memory_hid_backend.h"
+#include "device/device_match.h"
+#include "device/device_list.h"
+#include "device/memory_hid_backend.h"
 
 #include <doctest/doctest.h>
 

@@ -1,7 +1,7 @@
 // The form's layout as both windows read it: the grid and the fields
 // level with it, the push buttons, the names, and the three orders.
 
-#include "form_layout.h"
+#include "editor/form_layout.h"
 
 #include <doctest/doctest.h>
 

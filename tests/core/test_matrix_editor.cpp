@@ -1,10 +1,10 @@
 // The editor over the in-memory backend: what each operation sends to every
 // matrix and how often, what the view is told, and Read.
 
-#include "manual_event_loop.h"
+#include "tests/core/manual_event_loop.h"
 
-#include "matrix_editor.h"
-#include "memory_hid_backend.h"
+#include "editor/matrix_editor.h"
+#include "device/memory_hid_backend.h"
 
 #include <doctest/doctest.h>
 

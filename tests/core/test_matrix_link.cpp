@@ -2,10 +2,10 @@
 // matrix in list order and nothing else, a refused write stops no other, and
 // a read asks the first matrix alone.
 
-#include "manual_event_loop.h"
+#include "tests/core/manual_event_loop.h"
 
-#include "matrix_link.h"
-#include "memory_hid_backend.h"
+#include "device/matrix_link.h"
+#include "device/memory_hid_backend.h"
 
 #include <doctest/doctest.h>
 

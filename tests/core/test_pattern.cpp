@@ -1,7 +1,7 @@
 // The pattern alone: each operation as the user does it, the texts and the
 // report it leaves, what it says changed on screen and how often it sends.
 
-#include "pattern.h"
+#include "editor/pattern.h"
 
 #include <doctest/doctest.h>
 

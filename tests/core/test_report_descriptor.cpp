@@ -2,7 +2,7 @@
 // reports for recorded devices, and against descriptors it must refuse.
 
 #include "recorded_descriptors.h"
-#include "report_descriptor.h"
+#include "device/report_descriptor.h"
 
 #include <doctest/doctest.h>
 

@@ -1,6 +1,6 @@
 // Reading and writing a row field's text.
 
-#include "row_value.h"
+#include "device/row_value.h"
 
 #include <doctest/doctest.h>
 

@@ -1,6 +1,6 @@
 // The play format: what a line gives, and each refusal with its line number.
 
-#include "frame_format.h"
+#include "ledsctl/frame_format.h"
 
 #include <doctest/doctest.h>
 

@@ -1,7 +1,7 @@
 // Pictures for the image command: each accepted shape and format, and each
 // refusal naming what it found.
 
-#include "netpbm_image.h"
+#include "ledsctl/netpbm_image.h"
 
 #include <doctest/doctest.h>
 

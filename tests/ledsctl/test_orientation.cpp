@@ -1,6 +1,6 @@
 // --rotate and --flip on one pattern without any symmetry, every combination.
 
-#include "orientation.h"
+#include "ledsctl/orientation.h"
 
 #include <doctest/doctest.h>
 

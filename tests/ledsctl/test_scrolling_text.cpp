@@ -1,7 +1,7 @@
 // The font's table and the frames of a scrolling message.
 
-#include "font.h"
-#include "scrolling_text.h"
+#include "ledsctl/font.h"
+#include "ledsctl/scrolling_text.h"
 
 #include <doctest/doctest.h>
 

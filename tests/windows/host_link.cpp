@@ -1,4 +1,4 @@
-#include "host_link.h"
+#include "tests/windows/host_link.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,6 +1,6 @@
-#include "ledsctl_process.h"
+#include "tests/windows/ledsctl_process.h"
 
-#include "wide_text.h"
+#include "windows_common/wide_text.h"
 
 #include <doctest/doctest.h>
 

@@ -3,7 +3,7 @@
 // ledsctl.exe as the Windows tests run it: a child process with pipes of
 // the test's own, its output collected.
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 #include <string>
 #include <thread>

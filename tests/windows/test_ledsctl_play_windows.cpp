@@ -2,11 +2,11 @@
 // real command, started as a child process, against emulated matrices that
 // wine-hid-host serves, and the reports each received, in order.
 
-#include "host_link.h"
-#include "ledsctl_process.h"
-#include "ledsctl_play_frames.h"
+#include "tests/windows/host_link.h"
+#include "tests/windows/ledsctl_process.h"
+#include "tests/ledsctl_play_frames.h"
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
 #include <doctest/doctest.h>
 

@@ -2,11 +2,11 @@
 // process, against emulated matrices that wine-hid-host serves. What Wine
 // cannot show (a refused open, a held device) is tested on Linux.
 
-#include "host_link.h"
-#include "ledsctl_process.h"
+#include "tests/windows/host_link.h"
+#include "tests/windows/ledsctl_process.h"
 
-#include "lean_windows.h"
-#include "wide_text.h"
+#include "windows_common/lean_windows.h"
+#include "windows_common/wide_text.h"
 
 #include <doctest/doctest.h>
 

@@ -9,15 +9,15 @@
 // are never refused for access or sharing under Wine, and its HID class
 // driver is Wine's own.
 
-#include "host_link.h"
+#include "tests/windows/host_link.h"
 
-#include "matrix_editor.h"
-#include "message_event_loop.h"
+#include "editor/matrix_editor.h"
+#include "loops/message_event_loop.h"
 
-#include "hid_device_controller.h"
-#include "led_matrix.h"
-#include "windows/windows_error.h"
-#include "windows/windows_headers.h"
+#include "device/device_list.h"
+#include "device/led_matrix.h"
+#include "device/windows/windows_error.h"
+#include "device/windows/windows_headers.h"
 
 #include <doctest/doctest.h>
 

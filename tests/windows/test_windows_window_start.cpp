@@ -2,9 +2,9 @@
 // and its controls paint before the device list starts, and the list starts
 // by itself once the first frame is out, with nothing opened or sent.
 
-#include "leds_window.h"
-#include "memory_hid_backend.h"
-#include "message_event_loop.h"
+#include "win/leds_window.h"
+#include "device/memory_hid_backend.h"
+#include "loops/message_event_loop.h"
 
 #include <doctest/doctest.h>
 

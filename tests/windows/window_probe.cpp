@@ -14,8 +14,8 @@
 //   next I | NAME                 the child after child I, or "none"
 //   previous 1 | NAME             the child before the first, or "none"
 
-#include "lean_windows.h"
-#include "wide_text.h"
+#include "windows_common/lean_windows.h"
+#include "windows_common/wide_text.h"
 
 #include <oleacc.h>
 

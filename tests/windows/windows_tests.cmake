@@ -25,7 +25,7 @@ add_executable(test_windows_backend
     windows/host_link.cpp
     core/test_main.cpp
 )
-target_include_directories(test_windows_backend PRIVATE ${DOCTEST_INCLUDE_DIR} core windows)
+target_include_directories(test_windows_backend PRIVATE ${DOCTEST_INCLUDE_DIR})
 target_link_libraries(test_windows_backend PRIVATE editor event_loops)
 # Decoys of the two system DLLs beside the program, and in the folder it
 # runs in: loading either ends the test with status 86.
@@ -53,7 +53,7 @@ endforeach()
 # ledsctl.exe end to end: one Wine with three devices for most cases, and
 # one that starts with none for --wait.
 add_executable(test_ledsctl_windows windows/test_ledsctl_windows.cpp windows/host_link.cpp windows/ledsctl_process.cpp core/test_main.cpp)
-target_include_directories(test_ledsctl_windows PRIVATE ${DOCTEST_INCLUDE_DIR} windows)
+target_include_directories(test_ledsctl_windows PRIVATE ${DOCTEST_INCLUDE_DIR})
 target_link_libraries(test_ledsctl_windows PRIVATE windows_common)
 target_compile_definitions(test_ledsctl_windows PRIVATE LEDS_VERSION="${PROJECT_VERSION}")
 add_dependencies(test_ledsctl_windows ledsctl)
@@ -80,7 +80,7 @@ set_tests_properties(windows_window_start PROPERTIES TIMEOUT 120 FAIL_REGULAR_EX
 # ledsctl.exe's play, text, image and identify: one Wine per case, as the
 # hot-plug case pulls a matrix out.
 add_executable(test_ledsctl_play_windows windows/test_ledsctl_play_windows.cpp windows/host_link.cpp windows/ledsctl_process.cpp core/test_main.cpp)
-target_include_directories(test_ledsctl_play_windows PRIVATE ${DOCTEST_INCLUDE_DIR} windows ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(test_ledsctl_play_windows PRIVATE ${DOCTEST_INCLUDE_DIR})
 target_link_libraries(test_ledsctl_play_windows PRIVATE windows_common)
 add_dependencies(test_ledsctl_play_windows ledsctl)
 foreach(case play hot-plug ctrl-c)

@@ -8,9 +8,9 @@
 // Set by the Windows build's CTest: LEDS_EXE, LEDS_WINDOW_PROBE,
 // LEDS_WINE_RUN (tests/wine/wine-run), WINEPREFIX.
 
-#include "child_process.h"
-#include "fake_hidraw.h"
-#include "xvfb_server.h"
+#include "tests/child_process.h"
+#include "tests/fake_hidraw.h"
+#include "tests/xvfb_server.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>

@@ -17,7 +17,7 @@
 //
 // Exits with the program's status, 77 when not under umockdev.
 
-#include "fake_hidraw.h"
+#include "tests/fake_hidraw.h"
 
 #include <cerrno>
 #include <csignal>

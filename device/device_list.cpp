@@ -1,4 +1,4 @@
-#include "hid_device_controller.h"
+#include "device/device_list.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "push_button.h"
+#include "qt/push_button_widget.h"
 
 #include <QKeyEvent>
 

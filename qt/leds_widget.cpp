@@ -1,7 +1,7 @@
-#include "leds_window.h"
+#include "qt/leds_widget.h"
 
-#include "led_button_accessible.h"
-#include "leds_window_accessible.h"
+#include "qt/led_button_accessible.h"
+#include "qt/leds_widget_accessible.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "led_glyph.h"
+#include "qt/led_glyph.h"
 
-#include "form_layout.h"
+#include "editor/form_layout.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
-#include "led_glyph_bitmap.h"
+#include "win/led_glyph_bitmaps.h"
 
-#include "dpi.h"
+#include "win/dpi.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "row_value.h"
+#include "device/row_value.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "leds_window_accessible.h"
+#include "qt/leds_widget_accessible.h"
 
-#include "leds_window.h"
+#include "qt/leds_widget.h"
 
 namespace {
 

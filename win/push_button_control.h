@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
-#include "form_layout.h"
+#include "editor/form_layout.h"
 
 #include <functional>
 #include <string>

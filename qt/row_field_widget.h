@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form_layout.h"
+#include "editor/form_layout.h"
 
 #include <QLineEdit>
 

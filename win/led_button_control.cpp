@@ -1,9 +1,9 @@
-#include "led_button.h"
+#include "win/led_button_control.h"
 
-#include "accessible_proxy.h"
-#include "dpi.h"
-#include "wide_text.h"
-#include "window_object.h"
+#include "win/accessible_proxy.h"
+#include "win/dpi.h"
+#include "windows_common/wide_text.h"
+#include "win/window_object.h"
 
 #include <windowsx.h>
 

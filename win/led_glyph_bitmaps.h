@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
-#include "led_glyph_pixels.h"
+#include "glyph/led_glyph_pixels.h"
 
 #include <array>
 

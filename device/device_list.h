@@ -1,8 +1,8 @@
 #pragma once
 
-#include "event_loop.h"
-#include "hid_backend.h"
-#include "hid_device.h"
+#include "loops/event_loop.h"
+#include "device/hid_backend.h"
+#include "device/hid_device.h"
 
 #include <functional>
 #include <memory>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "led_button.h"
-#include "push_button.h"
-#include "row_field.h"
+#include "qt/led_button_widget.h"
+#include "qt/push_button_widget.h"
+#include "qt/row_field_widget.h"
 
-#include "held_event_loop.h"
-#include "led_report.h"
-#include "form_layout.h"
-#include "matrix_editor.h"
+#include "loops/held_event_loop.h"
+#include "device/led_report.h"
+#include "editor/form_layout.h"
+#include "editor/matrix_editor.h"
 
 #include <QWidget>
 

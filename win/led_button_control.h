@@ -1,10 +1,10 @@
 #pragma once
 
-#include "lean_windows.h"
+#include "windows_common/lean_windows.h"
 
-#include "led_glyph_bitmap.h"
+#include "win/led_glyph_bitmaps.h"
 
-#include "form_layout.h"
+#include "editor/form_layout.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "row_field.h"
+#include "qt/row_field_widget.h"
 
 TRowField::TRowField(QWidget* parent) : QLineEdit(parent)
 {

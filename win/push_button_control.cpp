@@ -1,8 +1,8 @@
-#include "push_button.h"
+#include "win/push_button_control.h"
 
-#include "accessible_proxy.h"
-#include "dpi.h"
-#include "window_object.h"
+#include "win/accessible_proxy.h"
+#include "win/dpi.h"
+#include "win/window_object.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "led_button.h"
+#include "qt/led_button_widget.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
