@@ -86,16 +86,16 @@ void SendPassFigures(int matrices)
     for (int i = 0; i < matrices; ++i)
         nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
     // The pass the form makes, over the controller alone: no window.
-    TQtEventLoop loop;
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents(); // the first scan
-    TLedReport outReport{};
+    device::LedReport outReport{};
 
     const auto pass = [&] {
-        list.ForEach([&](hid::THidDevice& HidDev, int) {
-            outReport[led_report::kReportIdByte] = 0;
-            if (hid::IsLedMatrix(HidDev))
-                hid::WriteLedReport(HidDev, outReport);
+        list.ForEach([&](device::HidDevice& HidDev, int) {
+            outReport[device::led_report::kReportIdByte] = 0;
+            if (device::IsLedMatrix(HidDev))
+                device::WriteLedReport(HidDev, outReport);
             return true;
         });
     };
@@ -129,18 +129,18 @@ void ReadFigure()
 {
     FakeHidraw fake;
     const auto node = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    TQtEventLoop loop;
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     const Bytes sent = {0xA5, 0x5A, 1, 2, 3, 4, 5, 6};
-    TLedReport inReport{};
+    device::LedReport inReport{};
     int failures = 0;
 
     // Both sides feed the report first: the device answers at once.
     const auto ours = [&] {
         fake.Feed(node, sent);
-        list.ForEach([&](hid::THidDevice& HidDev, int) {
-            if (hid::IsLedMatrix(HidDev) && !hid::ReadLedReport(HidDev, inReport).ok())
+        list.ForEach([&](device::HidDevice& HidDev, int) {
+            if (device::IsLedMatrix(HidDev) && !device::ReadLedReport(HidDev, inReport).ok())
                 ++failures;
             return false;
         });
@@ -172,8 +172,8 @@ SideBySide RescanFigure(int nodes, int runs)
         else
             fake.Plug(0x046A, std::uint16_t(i), descriptors::kKeyboard);
     }
-    TQtEventLoop loop;
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     hid_init();
     hid_device_info* probe = hid_enumerate(0, 0);

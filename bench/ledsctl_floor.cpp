@@ -28,7 +28,7 @@ namespace {
 
 std::vector<std::uint8_t> ReadDescriptor(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes(hid::kMaxReportDescriptorSize);
+    std::vector<std::uint8_t> bytes(device::kMaxReportDescriptorSize);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -66,15 +66,15 @@ int main(int argc, char* argv[])
         const char* id = parent ? udev_device_get_property_value(parent, "HID_ID") : nullptr;
         unsigned bus = 0, vendor = 0, product = 0;
         if (!id || std::sscanf(id, "%x:%x:%x", &bus, &vendor, &product) != 3 ||
-            !hid::kLedMatrix.MatchesIds(std::uint16_t(vendor), std::uint16_t(product))) {
+            !device::kLedMatrix.MatchesIds(std::uint16_t(vendor), std::uint16_t(product))) {
             udev_device_unref(device);
             continue;
         }
-        const hid::ParsedDescriptor parsed =
-            hid::ParseReportDescriptor(ReadDescriptor(std::string(udev_device_get_syspath(parent)) + "/report_descriptor"));
+        const device::ParsedDescriptor parsed =
+            device::ParseReportDescriptor(ReadDescriptor(std::string(udev_device_get_syspath(parent)) + "/report_descriptor"));
         const std::string node = std::string("/dev/") + udev_device_get_sysname(device);
         udev_device_unref(device);
-        if (!parsed.ok() || parsed.Collections.empty() || parsed.Collections[0].Caps.Usage != hid::kLedMatrix.Usage)
+        if (!parsed.ok() || parsed.Collections.empty() || parsed.Collections[0].Caps.Usage != device::kLedMatrix.Usage)
             continue;
         const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0)

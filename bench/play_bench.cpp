@@ -103,12 +103,12 @@ private:
 };
 
 // The platform's backend, counting the opens that reach it.
-class CountingBackend : public hid::HidBackend {
+class CountingBackend : public device::HidBackend {
 public:
-    explicit CountingBackend(std::unique_ptr<hid::HidBackend> inner) : inner_(std::move(inner)) {}
-    std::vector<hid::HidCollectionInfo> Scan() override { return inner_->Scan(); }
-    hid::TopLevelCollection Capabilities(const hid::HidCollectionInfo& info) override { return inner_->Capabilities(info); }
-    hid::OpenResult Open(const hid::HidCollectionInfo& info) override
+    explicit CountingBackend(std::unique_ptr<device::HidBackend> inner) : inner_(std::move(inner)) {}
+    std::vector<device::HidCollectionInfo> Scan() override { return inner_->Scan(); }
+    device::TopLevelCollection Capabilities(const device::HidCollectionInfo& info) override { return inner_->Capabilities(info); }
+    device::OpenResult Open(const device::HidCollectionInfo& info) override
     {
         ++Opens;
         return inner_->Open(info);
@@ -117,7 +117,7 @@ public:
     int Opens = 0;
 
 private:
-    std::unique_ptr<hid::HidBackend> inner_;
+    std::unique_ptr<device::HidBackend> inner_;
 };
 
 // Frames numbered 0 to count - 1, each held `hold`; `at` runs before frame `when`.
@@ -185,12 +185,12 @@ void TimedPlayFigures()
     FakeHidraw fake;
     const auto nodes = PlugMatrices(fake, kMatrices);
     loops::PollEventLoop loop;
-    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(loop), loop);
+    device::DeviceList controller(device::CreatePlatformHidBackend(loop), loop);
     controller.Rescan();
     const ledsctl::Player::Targets targets = [&] {
-        std::vector<hid::THidDevice*> matrices;
+        std::vector<device::HidDevice*> matrices;
         for (int i = 0; i < controller.Count(); ++i)
-            if (hid::IsLedMatrix(controller.Device(i)))
+            if (device::IsLedMatrix(controller.Device(i)))
                 matrices.push_back(&controller.Device(i));
         return matrices;
     };
@@ -262,14 +262,14 @@ void OpensFigure()
     FakeHidraw fake;
     std::vector<FakeHidraw::Device> nodes = PlugMatrices(fake, kMatrices);
     loops::PollEventLoop loop;
-    auto counting = std::make_unique<CountingBackend>(hid::CreatePlatformHidBackend(loop));
+    auto counting = std::make_unique<CountingBackend>(device::CreatePlatformHidBackend(loop));
     CountingBackend& backend = *counting;
-    hid::THidDeviceController controller(std::move(counting), loop);
+    device::DeviceList controller(std::move(counting), loop);
     controller.Rescan();
     const ledsctl::Player::Targets targets = [&] {
-        std::vector<hid::THidDevice*> matrices;
+        std::vector<device::HidDevice*> matrices;
         for (int i = 0; i < controller.Count(); ++i)
-            if (hid::IsLedMatrix(controller.Device(i)))
+            if (device::IsLedMatrix(controller.Device(i)))
                 matrices.push_back(&controller.Device(i));
         return matrices;
     };

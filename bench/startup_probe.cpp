@@ -101,8 +101,8 @@ int main(int argc, char* argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
 #if LEDS_PROBE_KIND == 0
-    TQtEventLoop loop;
-    TLedsWindow window(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    qt::LedsWidget window(device::CreatePlatformHidBackend(loop), loop);
 #else
     QWidget window;
     window.setWindowTitle(QStringLiteral("LEDs"));

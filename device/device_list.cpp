@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace hid {
+namespace device {
 
-THidDeviceController::THidDeviceController(std::unique_ptr<HidBackend> backend, EventLoop& loop)
+DeviceList::DeviceList(std::unique_ptr<HidBackend> backend, loops::EventLoop& loop)
     : backend_(std::move(backend))
 {
     loop.Post([this, alive = std::weak_ptr<bool>(alive_)] {
@@ -15,22 +15,22 @@ THidDeviceController::THidDeviceController(std::unique_ptr<HidBackend> backend, 
 }
 
 // Entries refer to the backend; declared after it, they are destroyed first.
-THidDeviceController::~THidDeviceController() = default;
+DeviceList::~DeviceList() = default;
 
-int THidDeviceController::ForEach(const THidEnumerateEvent& visit)
+int DeviceList::ForEach(const DeviceVisitor& visit)
 {
     int calls = 0;
     for (std::size_t i = 0; i < devices_.size() && visit; ++i) {
         ++calls;
         const bool goOn = visit(*devices_[i], static_cast<int>(i));
-        devices_[i]->CloseFile();
+        devices_[i]->Close();
         if (!goOn)
             break;
     }
     return calls;
 }
 
-void THidDeviceController::Start()
+void DeviceList::Start()
 {
     // Watching begins before the scan, so a device plugged in during it is
     // not missed; a rescan that finds it listed already changes nothing.
@@ -39,7 +39,7 @@ void THidDeviceController::Start()
     Rescan();
 }
 
-void THidDeviceController::Rescan()
+void DeviceList::Rescan()
 {
     std::vector<HidCollectionInfo> present = backend_->Scan();
 
@@ -53,7 +53,7 @@ void THidDeviceController::Rescan()
         listedIds.insert(device->Info().Identity);
     for (HidCollectionInfo& info : present)
         if (listedIds.insert(info.Identity).second)
-            devices_.push_back(std::make_unique<THidDevice>(*backend_, std::move(info)));
+            devices_.push_back(std::make_unique<HidDevice>(*backend_, std::move(info)));
 }
 
-} // namespace hid
+} // namespace device

@@ -8,32 +8,32 @@
 #include <memory>
 #include <vector>
 
-namespace hid {
+namespace device {
 
 // Offers one device entry to a pass; true goes on to the next entry.
-using THidEnumerateEvent = std::function<bool(THidDevice& HidDev, int Idx)>;
+using DeviceVisitor = std::function<bool(HidDevice& HidDev, int Idx)>;
 
 // Keeps the list of attached HID collections and offers them one by one.
 // The list starts from a call posted to the event loop at construction:
 // on the loop's first turn it begins watching for changes and makes the
 // first scan. It is rescanned only from the event loop when the backend
 // reports a change; it never changes during ForEach().
-class THidDeviceController {
+class DeviceList {
 public:
-    THidDeviceController(std::unique_ptr<HidBackend> backend, EventLoop& loop);
-    ~THidDeviceController();
-    THidDeviceController(const THidDeviceController&) = delete;
-    THidDeviceController& operator=(const THidDeviceController&) = delete;
+    DeviceList(std::unique_ptr<HidBackend> backend, loops::EventLoop& loop);
+    ~DeviceList();
+    DeviceList(const DeviceList&) = delete;
+    DeviceList& operator=(const DeviceList&) = delete;
 
     // One pass over the list as it stands: calls `visit` for every entry in
     // list order, stopping after the first false, and closes what the call
     // opened as soon as it returns. Returns the number of calls made.
-    int ForEach(const THidEnumerateEvent& visit);
+    int ForEach(const DeviceVisitor& visit);
 
     int Count() const { return static_cast<int>(devices_.size()); }
     // Whether the list has started: watching for changes, first scan made.
     bool Started() const { return started_; }
-    THidDevice& Device(int index) { return *devices_.at(static_cast<std::size_t>(index)); }
+    HidDevice& Device(int index) { return *devices_.at(static_cast<std::size_t>(index)); }
 
     // Keeps the entries still present in place, drops the gone ones and
     // appends new ones in the order the system lists them. Runs by itself
@@ -44,10 +44,10 @@ private:
     void Start();
 
     std::unique_ptr<HidBackend> backend_;
-    std::vector<std::unique_ptr<THidDevice>> devices_;
+    std::vector<std::unique_ptr<HidDevice>> devices_;
     bool started_ = false;
     // A posted scan that outlives the controller finds this gone and does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-} // namespace hid
+} // namespace device

@@ -2,11 +2,11 @@
 
 #include "device/hid_device.h"
 
-namespace hid {
+namespace device {
 
-bool DeviceMatch::Match(THidDevice& device) const
+bool DeviceMatch::Match(HidDevice& device) const
 {
     return MatchesIds(device.VendorID(), device.ProductID()) && device.Caps().Usage == Usage;
 }
 
-} // namespace hid
+} // namespace device

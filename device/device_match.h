@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-namespace hid {
+namespace device {
 
-class THidDevice;
+class HidDevice;
 
 // Which HID collections are LED matrices: a vendor, a product range and the
 // top-level usage. The usage page is deliberately not compared.
@@ -21,9 +21,9 @@ struct DeviceMatch {
 
     // Tests vendor, then product, and only then asks for the capabilities,
     // so a pass never touches a device of another vendor or product.
-    bool Match(THidDevice& device) const;
+    bool Match(HidDevice& device) const;
 };
 
 inline constexpr DeviceMatch kLedMatrix{0x07C0, 0x0140, 0x015F, 0x80};
 
-} // namespace hid
+} // namespace device

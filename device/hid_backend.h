@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace hid {
+namespace device {
 
 // One top-level collection as the platform lists it. Each becomes one entry
 // of the device list.
@@ -83,6 +83,6 @@ struct HidBackendOptions {
 // The backend of the platform the program was built for. It watches for
 // device changes through `loop`, which must outlive it. Constructing it
 // loads, opens and reads nothing: that waits for the first scan or watch.
-std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop, const HidBackendOptions& options = {});
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(loops::EventLoop& loop, const HidBackendOptions& options = {});
 
-} // namespace hid
+} // namespace device

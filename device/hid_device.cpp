@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace hid {
+namespace device {
 
-THidDevice::THidDevice(HidBackend& backend, HidCollectionInfo info) : backend_(backend), info_(std::move(info)) {}
+HidDevice::HidDevice(HidBackend& backend, HidCollectionInfo info) : backend_(backend), info_(std::move(info)) {}
 
-const TopLevelCollection& THidDevice::Declared()
+const TopLevelCollection& HidDevice::Declared()
 {
     if (!declared_)
         declared_ = backend_.Capabilities(info_);
     return *declared_;
 }
 
-const HIDP_CAPS& THidDevice::Caps() { return Declared().Caps; }
+const HIDP_CAPS& HidDevice::Caps() { return Declared().Caps; }
 
-IoResult THidDevice::EnsureOpen()
+IoResult HidDevice::EnsureOpen()
 {
     if (connection_)
         return IoResult::Success();
@@ -25,7 +25,7 @@ IoResult THidDevice::EnsureOpen()
     return connection_ ? IoResult::Success() : opened.Status;
 }
 
-IoResult THidDevice::WriteReport(std::span<const std::uint8_t> report)
+IoResult HidDevice::WriteReport(std::span<const std::uint8_t> report)
 {
     if (report.size() < 2)
         return IoResult::Failure(EINVAL, "write: report shorter than two bytes");
@@ -37,7 +37,7 @@ IoResult THidDevice::WriteReport(std::span<const std::uint8_t> report)
     return connection_->Write(report);
 }
 
-IoResult THidDevice::ReadReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait)
+IoResult HidDevice::ReadReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait)
 {
     if (buffer.empty())
         return IoResult::Failure(EINVAL, "read: no room for a report");
@@ -46,6 +46,6 @@ IoResult THidDevice::ReadReport(std::span<std::uint8_t> buffer, std::chrono::mil
     return connection_->Read(buffer, wait);
 }
 
-void THidDevice::CloseFile() { connection_.reset(); }
+void HidDevice::Close() { connection_.reset(); }
 
-} // namespace hid
+} // namespace device

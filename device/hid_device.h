@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-namespace hid {
+namespace device {
 
 // How long a read waits for the device to send an input report. A matrix
 // reports on its interrupt pipe at its own pace, typically within a few
@@ -17,12 +17,12 @@ inline constexpr std::chrono::milliseconds kInputReportWait{1000};
 
 // One entry of the device list: one top-level collection of an attached
 // device. The connection is opened on the first transfer and kept until
-// CloseFile(), which the controller calls after every enumeration call.
-class THidDevice {
+// Close(), which the controller calls after every enumeration call.
+class HidDevice {
 public:
-    THidDevice(HidBackend& backend, HidCollectionInfo info);
-    THidDevice(const THidDevice&) = delete;
-    THidDevice& operator=(const THidDevice&) = delete;
+    HidDevice(HidBackend& backend, HidCollectionInfo info);
+    HidDevice(const HidDevice&) = delete;
+    HidDevice& operator=(const HidDevice&) = delete;
 
     std::uint16_t VendorID() const { return info_.VendorID; }
     std::uint16_t ProductID() const { return info_.ProductID; }
@@ -43,8 +43,8 @@ public:
 
     // Opens the device now, where a transfer would open it on first use;
     // an open device stays as it is.
-    IoResult OpenFile() { return EnsureOpen(); }
-    void CloseFile();
+    IoResult Open() { return EnsureOpen(); }
+    void Close();
     bool IsOpen() const { return connection_ != nullptr; }
 
 private:
@@ -56,4 +56,4 @@ private:
     std::unique_ptr<HidConnection> connection_;
 };
 
-} // namespace hid
+} // namespace device

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace hid {
+namespace device {
 
 // The capabilities of one top-level collection, laid out as the HID class
 // driver's caps record is documented: 64 bytes, the three report lengths
@@ -30,4 +30,4 @@ struct HIDP_CAPS {
 
 static_assert(sizeof(HIDP_CAPS) == 64, "the caps record is 64 bytes");
 
-} // namespace hid
+} // namespace device

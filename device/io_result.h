@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace hid {
+namespace device {
 
 // The one result convention of the device layer: no exceptions cross it.
 // A failure carries the errno and the step that failed ("open", "write"...);
@@ -19,4 +19,4 @@ struct IoResult {
     bool ok() const { return Errno == 0; }
 };
 
-} // namespace hid
+} // namespace device

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace hid {
+namespace device {
 
-bool IsLedMatrix(THidDevice& device) { return kLedMatrix.Match(device); }
+bool IsLedMatrix(HidDevice& device) { return kLedMatrix.Match(device); }
 
 std::string ReportIdList(const std::vector<std::uint8_t>& ids)
 {
@@ -22,7 +22,7 @@ std::string ReportIdList(const std::vector<std::uint8_t>& ids)
     return listed;
 }
 
-std::string WhyNoRows(THidDevice& device)
+std::string WhyNoRows(HidDevice& device)
 {
     const std::vector<std::uint8_t>& ids = device.Declared().OutputReportIds;
     if (ids.empty() || device.Caps().OutputReportByteLength < 2)
@@ -32,7 +32,7 @@ std::string WhyNoRows(THidDevice& device)
     return "declares several output reports (" + ReportIdList(ids) + ") and none is known to take the rows";
 }
 
-IoResult WriteLedReport(THidDevice& device, const TLedReport& report)
+IoResult WriteLedReport(HidDevice& device, const LedReport& report)
 {
     if (!WhyNoRows(device).empty())
         return IoResult::Failure(EINVAL, "write: the collection has no one output report for the rows");
@@ -44,9 +44,9 @@ IoResult WriteLedReport(THidDevice& device, const TLedReport& report)
     return device.WriteReport(whole);
 }
 
-bool SendsReports(THidDevice& device) { return device.Caps().InputReportByteLength > 0; }
+bool SendsReports(HidDevice& device) { return device.Caps().InputReportByteLength > 0; }
 
-IoResult ReadLedReport(THidDevice& device, TLedReport& report, std::chrono::milliseconds wait)
+IoResult ReadLedReport(HidDevice& device, LedReport& report, std::chrono::milliseconds wait)
 {
     if (!SendsReports(device))
         return IoResult::Failure(EINVAL, "read: the collection declares no input report");
@@ -59,4 +59,4 @@ IoResult ReadLedReport(THidDevice& device, TLedReport& report, std::chrono::mill
     return IoResult::Success(kept);
 }
 
-} // namespace hid
+} // namespace device

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-namespace hid {
+namespace device {
 
 // The device's half of the send and read passes, for any front-end.
 
 // True for an LED matrix: vendor and product first, and only then the
 // capabilities, so that nothing of another vendor or product is opened.
-bool IsLedMatrix(THidDevice& device);
+bool IsLedMatrix(HidDevice& device);
 
 // Report IDs as list and the messages show them: "01,02".
 std::string ReportIdList(const std::vector<std::uint8_t>& ids);
@@ -21,24 +21,24 @@ std::string ReportIdList(const std::vector<std::uint8_t>& ids);
 // "declares several output reports (01,02) and none is known to take the
 // rows"), or empty when it can: it declares one output report, numbered or
 // not, with room for the report ID byte and at least one row.
-std::string WhyNoRows(THidDevice& device);
+std::string WhyNoRows(HidDevice& device);
 
 // Sends `report` as the collection's one output report, exactly
 // OutputReportByteLength bytes, with the collection's output report ID in
 // byte 0 (0 for one that does not number its reports) whatever `report`
 // holds there. Bytes past the 64 of `report` go out as zero. A matrix that
 // WhyNoRows() names is refused with EINVAL before anything is opened.
-IoResult WriteLedReport(THidDevice& device, const TLedReport& report);
+IoResult WriteLedReport(HidDevice& device, const LedReport& report);
 
 // True when the collection declares an input report: a matrix without one
 // never sends anything to read.
-bool SendsReports(THidDevice& device);
+bool SendsReports(HidDevice& device);
 
 // Reads the next input report into the start of `report`, at most 64 bytes
 // of it, waiting at most `wait`. The read itself asks for the device's whole
 // input report, as some platforms refuse a shorter buffer. Bytes is the
 // count stored. A collection without an input report is refused with
 // EINVAL before anything is opened.
-IoResult ReadLedReport(THidDevice& device, TLedReport& report, std::chrono::milliseconds wait = kInputReportWait);
+IoResult ReadLedReport(HidDevice& device, LedReport& report, std::chrono::milliseconds wait = kInputReportWait);
 
-} // namespace hid
+} // namespace device

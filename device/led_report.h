@@ -7,7 +7,7 @@
 // The LED report exchanged with a matrix in both directions: byte 0 is the
 // HID report ID, bytes 1 to 8 are rows 0 to 7 (bit c = column c, 1 = lit),
 // the rest is carried along without meaning.
-namespace led_report {
+namespace device::led_report {
 
 inline constexpr std::size_t kSize = 64;
 inline constexpr std::size_t kReportIdByte = 0;
@@ -17,6 +17,10 @@ inline constexpr int kColumns = 8;
 
 inline constexpr std::size_t RowByte(int row) { return kFirstRowByte + static_cast<std::size_t>(row); }
 
-} // namespace led_report
+} // namespace device::led_report
 
-using TLedReport = std::array<std::uint8_t, led_report::kSize>;
+namespace device {
+
+using LedReport = std::array<std::uint8_t, led_report::kSize>;
+
+} // namespace device

@@ -2,23 +2,23 @@
 
 #include "device/led_matrix.h"
 
-namespace hid {
+namespace device {
 
-void MatrixLink::Send(const TLedReport& report)
+void MatrixLink::Send(const LedReport& report)
 {
     // The report ID byte goes out as WriteLedReport sets it for each matrix.
-    devices_->ForEach([&](THidDevice& device, int) {
+    devices_->ForEach([&](HidDevice& device, int) {
         if (IsLedMatrix(device))
             WriteLedReport(device, report);
         return true;
     });
 }
 
-std::size_t MatrixLink::ReadFirst(TLedReport& report)
+std::size_t MatrixLink::ReadFirst(LedReport& report)
 {
     std::size_t bytes = 0;
     report.fill(0);
-    devices_->ForEach([&](THidDevice& device, int) {
+    devices_->ForEach([&](HidDevice& device, int) {
         if (!IsLedMatrix(device))
             return true;
         const IoResult read = ReadLedReport(device, report);
@@ -30,4 +30,4 @@ std::size_t MatrixLink::ReadFirst(TLedReport& report)
     return bytes;
 }
 
-} // namespace hid
+} // namespace device

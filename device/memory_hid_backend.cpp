@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace hid {
+namespace device {
 
 class MemoryHidBackend::Connection : public HidConnection {
 public:
@@ -165,4 +165,4 @@ void MemoryHidBackend::NotifyChange()
     });
 }
 
-} // namespace hid
+} // namespace device

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace hid {
+namespace device {
 
 // A backend whose devices live in memory, for tests: plug and unplug them,
 // make them refuse opens or writes, feed them input reports, and look at
@@ -18,7 +18,7 @@ namespace hid {
 // from the event loop, as a real device change does.
 class MemoryHidBackend : public HidBackend {
 public:
-    explicit MemoryHidBackend(EventLoop& loop) : loop_(loop) {}
+    explicit MemoryHidBackend(loops::EventLoop& loop) : loop_(loop) {}
 
     struct Sent {
         std::string Device;
@@ -75,7 +75,7 @@ private:
     const Device* Find(const std::string& device) const;
     void NotifyChange();
 
-    EventLoop& loop_;
+    loops::EventLoop& loop_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::function<void()> onChange_;
     std::vector<Device> devices_; // in plug order, as a system lists them
@@ -86,4 +86,4 @@ private:
     std::size_t lastReadLength_ = 0;
 };
 
-} // namespace hid
+} // namespace device

@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-namespace hid {
+namespace device {
 
 namespace {
 
@@ -267,4 +267,4 @@ ParsedDescriptor ParseReportDescriptor(std::span<const std::uint8_t> descriptor)
     return Parser(descriptor).Run();
 }
 
-} // namespace hid
+} // namespace device

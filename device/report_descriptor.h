@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hid {
+namespace device {
 
 // What one top-level collection declares. Reports are grouped by
 // (top-level collection, report type, report ID); ID 0 stands for a
@@ -47,4 +47,4 @@ struct ParsedDescriptor {
 // A pure function: it only reads `descriptor`, and never past its end.
 ParsedDescriptor ParseReportDescriptor(std::span<const std::uint8_t> descriptor);
 
-} // namespace hid
+} // namespace device

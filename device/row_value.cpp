@@ -1,5 +1,7 @@
 #include "device/row_value.h"
 
+namespace device {
+
 namespace {
 
 int HexDigit(char c)
@@ -36,3 +38,5 @@ std::string RowText(std::uint8_t value)
     static constexpr char kDigits[] = "0123456789ABCDEF";
     return {kDigits[value >> 4], kDigits[value & 0xF]};
 }
+
+} // namespace device

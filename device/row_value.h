@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace device {
+
 // A row value is a byte whose bit c is the LED in column c.
 
 // One or two hexadecimal digits, any case, give their value; every other
@@ -17,3 +19,5 @@ std::optional<std::uint8_t> ParseRowValue(std::string_view text);
 
 // Two upper-case hexadecimal digits: 0 -> "00", 31 -> "1F".
 std::string RowText(std::uint8_t value);
+
+} // namespace device

@@ -1,11 +1,11 @@
 #include "editor/form_layout.h"
 
-namespace form_layout {
+namespace editor::form_layout {
 
 namespace {
 
-using led_report::kColumns;
-using led_report::kRows;
+using device::led_report::kColumns;
+using device::led_report::kRows;
 
 Control LedAt(int row, int column) { return {Control::Led, row, column}; }
 Control FieldOf(int row) { return {Control::Field, row, 0}; }
@@ -58,4 +58,4 @@ std::vector<Control> ReadingOrder()
     return order;
 }
 
-} // namespace form_layout
+} // namespace editor::form_layout

@@ -9,7 +9,7 @@
 // The window's form as data, for every front-end: where each control
 // stands, what it is called, and the orders they are made, tabbed through
 // and read in. Coordinates are client-area pixels at 96 dots per inch.
-namespace form_layout {
+namespace editor::form_layout {
 
 struct Box {
     int Left = 0;
@@ -74,4 +74,4 @@ std::vector<Control> TabOrder();
 // then the push buttons.
 std::vector<Control> ReadingOrder();
 
-} // namespace form_layout
+} // namespace editor::form_layout

@@ -1,5 +1,7 @@
 #include "editor/matrix_editor.h"
 
+namespace editor {
+
 void MatrixEditor::Apply(const PatternChange& change)
 {
     if (onChange_)
@@ -10,7 +12,9 @@ void MatrixEditor::Apply(const PatternChange& change)
 
 void MatrixEditor::Read()
 {
-    TLedReport read{};
+    device::LedReport read{};
     lastReadBytes_ = link_.ReadFirst(read);
     Apply(pattern_.Load(read, lastReadBytes_));
 }
+
+} // namespace editor

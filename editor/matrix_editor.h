@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace editor {
+
 // The editor a window shows: the pattern and the matrices it goes to. Each
 // user operation changes the pattern, tells the view what changed on screen,
 // then sends the report as many times as the operation says. Nothing is
@@ -17,7 +19,7 @@ class MatrixEditor {
 public:
     using ChangeHandler = std::function<void(const PatternChange& change)>;
 
-    MatrixEditor(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, ChangeHandler onChange = {})
+    MatrixEditor(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop, ChangeHandler onChange = {})
         : link_(std::move(backend), loop), onChange_(std::move(onChange))
     {
     }
@@ -35,14 +37,16 @@ public:
 
     // The bytes the last Read() got; 0 before any.
     std::size_t LastReadBytes() const { return lastReadBytes_; }
-    hid::MatrixLink& Link() { return link_; }
-    const hid::MatrixLink& Link() const { return link_; }
+    device::MatrixLink& Link() { return link_; }
+    const device::MatrixLink& Link() const { return link_; }
 
 private:
     void Apply(const PatternChange& change);
 
     Pattern pattern_;
-    hid::MatrixLink link_;
+    device::MatrixLink link_;
     ChangeHandler onChange_;
     std::size_t lastReadBytes_ = 0;
 };
+
+} // namespace editor

@@ -2,9 +2,11 @@
 
 #include "device/row_value.h"
 
-using led_report::RowByte;
+namespace editor {
 
-Pattern::Pattern() { texts_.fill(::RowText(0)); }
+using device::led_report::RowByte;
+
+Pattern::Pattern() { texts_.fill(device::RowText(0)); }
 
 bool Pattern::Lit(int row, int column) const { return (report_.at(RowByte(row)) >> column) & 1u; }
 
@@ -15,8 +17,8 @@ void Pattern::SetRow(int row, std::uint8_t value, PatternChange& change)
     if (byte != value)
         change.Leds.set(static_cast<std::size_t>(row));
     byte = value;
-    if (text != ::RowText(value)) {
-        text = ::RowText(value);
+    if (text != device::RowText(value)) {
+        text = device::RowText(value);
         change.Texts.set(static_cast<std::size_t>(row));
     }
 }
@@ -25,7 +27,7 @@ PatternChange Pattern::ToggleLed(int row, int column)
 {
     // The other bits of the row come from its text, which may have been
     // typed as anything: it counts as its value.
-    const std::uint8_t value = RowValueOf(RowText(row)) ^ static_cast<std::uint8_t>(1u << column);
+    const std::uint8_t value = device::RowValueOf(RowText(row)) ^ static_cast<std::uint8_t>(1u << column);
     PatternChange change;
     SetRow(row, value, change);
     // Once as the row's text changes, once more for the click itself.
@@ -41,7 +43,7 @@ PatternChange Pattern::SetRowText(int row, const std::string& text)
         return change;
     shown = text; // the text stays as typed
     std::uint8_t& byte = report_.at(RowByte(row));
-    const std::uint8_t value = RowValueOf(text);
+    const std::uint8_t value = device::RowValueOf(text);
     if (byte != value)
         change.Leds.set(static_cast<std::size_t>(row));
     byte = value;
@@ -55,7 +57,7 @@ PatternChange Pattern::SetEveryLed(bool lit)
     const std::uint8_t value = lit ? 0xFF : 0x00;
     PatternChange change;
     // A row none of whose LEDs changes keeps its text as typed.
-    for (int r = 0; r < led_report::kRows; ++r)
+    for (int r = 0; r < device::led_report::kRows; ++r)
         if (report_.at(RowByte(r)) != value)
             SetRow(r, value, change);
     // Once for the whole grid, also when nothing changed.
@@ -63,15 +65,17 @@ PatternChange Pattern::SetEveryLed(bool lit)
     return change;
 }
 
-PatternChange Pattern::Load(const TLedReport& read, std::size_t bytesRead)
+PatternChange Pattern::Load(const device::LedReport& read, std::size_t bytesRead)
 {
     PatternChange change;
     if (bytesRead == 0)
         return change;
-    for (int r = 0; r < led_report::kRows; ++r)
+    for (int r = 0; r < device::led_report::kRows; ++r)
         SetRow(r, read.at(RowByte(r)), change);
     report_ = read;
     // A read sends nothing: the matrix shows what it sent already.
     change.Sends = 0;
     return change;
 }
+
+} // namespace editor

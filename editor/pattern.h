@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <string>
 
+namespace editor {
+
 // What one operation on the pattern changed on screen, and how many times
 // the report is to be sent for it.
 struct PatternChange {
-    std::bitset<led_report::kRows> Texts; // rows whose field shows a new text
-    std::bitset<led_report::kRows> Leds;  // rows whose LEDs light otherwise
+    std::bitset<device::led_report::kRows> Texts; // rows whose field shows a new text
+    std::bitset<device::led_report::kRows> Leds;  // rows whose LEDs light otherwise
     int Sends = 0;
 
     bool operator==(const PatternChange&) const = default;
@@ -28,7 +30,7 @@ public:
 
     const std::string& RowText(int row) const { return texts_.at(static_cast<std::size_t>(row)); }
     bool Lit(int row, int column) const;
-    const TLedReport& Report() const { return report_; }
+    const device::LedReport& Report() const { return report_; }
 
     // The user clicked the LED: it toggles, its row's text is rewritten.
     PatternChange ToggleLed(int row, int column);
@@ -40,13 +42,15 @@ public:
     // What "Read" got: `bytesRead` bytes of `read`, the rest zero. The whole
     // report is kept, so bytes past the rows go out with the next change;
     // a read that got nothing changes nothing.
-    PatternChange Load(const TLedReport& read, std::size_t bytesRead);
+    PatternChange Load(const device::LedReport& read, std::size_t bytesRead);
 
 private:
     PatternChange SetEveryLed(bool lit);
     // Row `row` becomes `value`, its text the value's two digits.
     void SetRow(int row, std::uint8_t value, PatternChange& change);
 
-    std::array<std::string, led_report::kRows> texts_;
-    TLedReport report_{};
+    std::array<std::string, device::led_report::kRows> texts_;
+    device::LedReport report_{};
 };
+
+} // namespace editor

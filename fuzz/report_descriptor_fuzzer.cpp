@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const hid::ParsedDescriptor parsed = hid::ParseReportDescriptor({data, size});
+    const device::ParsedDescriptor parsed = device::ParseReportDescriptor({data, size});
     // Either collections or an error, never both, and an error lies within the input.
     if (parsed.ok() == parsed.Collections.empty())
         std::abort();

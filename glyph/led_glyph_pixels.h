@@ -7,7 +7,7 @@
 // ARGB pixels (alpha in the top byte, not premultiplied), row by row. The
 // ground is fully transparent, so the button face shows through; every
 // other pixel is opaque.
-namespace led_glyph {
+namespace glyph {
 
 inline constexpr int kPictures = 4;
 inline constexpr int kPictureSize = 16;
@@ -104,4 +104,4 @@ constexpr std::uint32_t Pixel(Picture picture, int x, int y)
     return kStrip[y * kStripWidth + picture * kPictureSize + x];
 }
 
-} // namespace led_glyph
+} // namespace glyph

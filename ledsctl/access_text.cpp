@@ -5,9 +5,9 @@
 
 namespace ledsctl {
 
-bool IsGone(const hid::IoResult& result) { return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO; }
+bool IsGone(const device::IoResult& result) { return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO; }
 
-std::string AccessText(const hid::IoResult& result)
+std::string AccessText(const device::IoResult& result)
 {
     if (IsGone(result))
         return "gone";
@@ -28,12 +28,12 @@ std::string AccessText(const hid::IoResult& result)
     }
 }
 
-bool IsRefusal(const hid::IoResult& result)
+bool IsRefusal(const device::IoResult& result)
 {
     return result.Errno == EACCES || result.Errno == EPERM || result.Errno == EBUSY;
 }
 
-const char* RefusalHint(const hid::IoResult& result)
+const char* RefusalHint(const device::IoResult& result)
 {
     if (result.Errno == EBUSY)
         return "another program holds the matrix without sharing it; close that program and try again";

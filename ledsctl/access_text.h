@@ -8,16 +8,16 @@ namespace ledsctl {
 
 // How list and the messages name a device's state: "ok", "permission
 // denied", "busy", "gone", "timed out", or the system's own words.
-std::string AccessText(const hid::IoResult& result);
+std::string AccessText(const device::IoResult& result);
 
 // True for the failures of an open that say the device is there but not ours to use.
-bool IsRefusal(const hid::IoResult& result);
+bool IsRefusal(const device::IoResult& result);
 
 // True for the failures of an open or a transfer that say the device is
 // gone, which AccessText words "gone".
-bool IsGone(const hid::IoResult& result);
+bool IsGone(const device::IoResult& result);
 
 // What to do about a refused open, on this platform.
-const char* RefusalHint(const hid::IoResult& result);
+const char* RefusalHint(const device::IoResult& result);
 
 } // namespace ledsctl

@@ -98,7 +98,7 @@ std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vecto
         return UsageError{fault->WrongCount ? "set takes 8 row values (or one of 16 hex digits), not " +
                                                   std::to_string(fault->Count)
                                             : "set: " + fault->Message};
-    return std::get<Pattern>(rows);
+    return std::get<MatrixRows>(rows);
 }
 
 } // namespace

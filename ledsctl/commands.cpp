@@ -27,22 +27,22 @@ using GoneSet = std::set<std::string>;
 // The entries a command acts on: every matrix in list order, or the
 // collections that are matrices at the node --device names; none found gone.
 struct Targets {
-    std::vector<hid::THidDevice*> Matrices;
+    std::vector<device::HidDevice*> Matrices;
     bool NamedNodeListed = false; // --device names a listed node, matrix or not
 };
 
-Targets FindTargets(hid::THidDeviceController& controller, const std::optional<std::string>& device,
+Targets FindTargets(device::DeviceList& controller, const std::optional<std::string>& device,
                     const GoneSet& gone = {})
 {
     Targets targets;
     for (int i = 0; i < controller.Count(); ++i) {
-        hid::THidDevice& entry = controller.Device(i);
+        device::HidDevice& entry = controller.Device(i);
         if (device) {
             if (!NamesNode(*device, entry.Info().Node))
                 continue;
             targets.NamedNodeListed = true;
         }
-        if (hid::IsLedMatrix(entry) && !gone.contains(entry.Info().Identity))
+        if (device::IsLedMatrix(entry) && !gone.contains(entry.Info().Identity))
             targets.Matrices.push_back(&entry);
     }
     return targets;
@@ -68,7 +68,7 @@ bool WaitFor(std::optional<Clock::time_point> deadline, loops::RunnableEventLoop
     return loop.RunUntil(listed, std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
 }
 
-int NoDevice(const Invocation& invocation, hid::THidDeviceController& controller, const GoneSet& gone,
+int NoDevice(const Invocation& invocation, device::DeviceList& controller, const GoneSet& gone,
              std::FILE* err)
 {
     if (!invocation.Device) {
@@ -77,7 +77,7 @@ int NoDevice(const Invocation& invocation, hid::THidDeviceController& controller
     }
     std::string listed;
     std::set<std::string> nodes; // a node of two matrix collections is named once
-    for (hid::THidDevice* matrix : FindTargets(controller, std::nullopt, gone).Matrices)
+    for (device::HidDevice* matrix : FindTargets(controller, std::nullopt, gone).Matrices)
         if (nodes.insert(matrix->Info().Node).second)
             listed += (listed.empty() ? "" : ", ") + matrix->Info().Node;
     std::fprintf(err, "ledsctl: no LED matrix at %s (ledsctl list lists %s)\n", invocation.Device->c_str(),
@@ -96,7 +96,7 @@ std::optional<int> RefuseNonMatrixDevice(const Invocation& invocation, const Tar
     return std::nullopt;
 }
 
-void ReportGone(hid::THidDevice& device, GoneSet& gone, std::FILE* err)
+void ReportGone(device::HidDevice& device, GoneSet& gone, std::FILE* err)
 {
     std::fprintf(err, "ledsctl: %s: gone\n", device.Info().Node.c_str());
     gone.insert(device.Info().Identity);
@@ -104,19 +104,19 @@ void ReportGone(hid::THidDevice& device, GoneSet& gone, std::FILE* err)
 
 // The collection's output report IDs, for a collection that numbers its
 // reports: what tells two collections of one node apart.
-std::string ReportIdField(hid::THidDevice& entry)
+std::string ReportIdField(device::HidDevice& entry)
 {
-    const hid::TopLevelCollection& declared = entry.Declared();
+    const device::TopLevelCollection& declared = entry.Declared();
     if (!declared.UsesReportIds())
         return {};
-    const std::string ids = hid::ReportIdList(declared.OutputReportIds);
+    const std::string ids = device::ReportIdList(declared.OutputReportIds);
     return "\t" + (ids.empty() ? std::string("-") : ids);
 }
 
-int List(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
+int List(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
          std::FILE* out, std::FILE* err)
 {
-    const auto shown = [&](hid::THidDevice& entry) { return invocation.All || hid::IsLedMatrix(entry); };
+    const auto shown = [&](device::HidDevice& entry) { return invocation.All || device::IsLedMatrix(entry); };
     const bool any = WaitFor(Deadline(invocation), loop, [&] {
         for (int i = 0; i < controller.Count(); ++i)
             if (shown(controller.Device(i)))
@@ -128,14 +128,14 @@ int List(const Invocation& invocation, hid::THidDeviceController& controller, lo
                                          : "ledsctl: no LED matrix found (ledsctl list --all shows every HID device)\n");
         return kNoDevice;
     }
-    std::optional<hid::IoResult> refused;
+    std::optional<device::IoResult> refused;
     for (int i = 0; i < controller.Count(); ++i) {
-        hid::THidDevice& entry = controller.Device(i);
+        device::HidDevice& entry = controller.Device(i);
         if (!shown(entry))
             continue;
-        const hid::HIDP_CAPS& caps = entry.Caps();
-        const hid::IoResult opened = entry.OpenFile();
-        entry.CloseFile();
+        const device::HIDP_CAPS& caps = entry.Caps();
+        const device::IoResult opened = entry.Open();
+        entry.Close();
         if (IsRefusal(opened) && !refused)
             refused = opened;
         std::fprintf(out, "%s\t%04x:%04x\t%04x:%04x\t%u\t%u\t%s%s\n", entry.Info().Node.c_str(), entry.VendorID(),
@@ -156,19 +156,19 @@ struct SendOutcome {
     bool Untakable = false; // every matrix of the pass cannot take the rows
 };
 
-SendOutcome SendToEach(const std::vector<hid::THidDevice*>& matrices, const TLedReport& report, GoneSet& gone,
+SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const device::LedReport& report, GoneSet& gone,
                        std::FILE* err)
 {
     SendOutcome outcome;
     int untakable = 0;
-    for (hid::THidDevice* device : matrices) {
-        if (const std::string why = hid::WhyNoRows(*device); !why.empty()) {
+    for (device::HidDevice* device : matrices) {
+        if (const std::string why = device::WhyNoRows(*device); !why.empty()) {
             std::fprintf(err, "ledsctl: %s: %s: nothing sent\n", device->Info().Node.c_str(), why.c_str());
             outcome.Failed = true;
             ++untakable;
             continue;
         }
-        const hid::IoResult opened = device->OpenFile();
+        const device::IoResult opened = device->Open();
         if (IsGone(opened)) {
             ReportGone(*device, gone, err);
             outcome.Gone = true;
@@ -179,8 +179,8 @@ SendOutcome SendToEach(const std::vector<hid::THidDevice*>& matrices, const TLed
             outcome.Refused = true;
             continue;
         }
-        const hid::IoResult written = hid::WriteLedReport(*device, report);
-        device->CloseFile();
+        const device::IoResult written = device::WriteLedReport(*device, report);
+        device->Close();
         if (IsGone(written)) {
             ReportGone(*device, gone, err);
             outcome.Gone = true;
@@ -195,15 +195,15 @@ SendOutcome SendToEach(const std::vector<hid::THidDevice*>& matrices, const TLed
     return outcome;
 }
 
-int Set(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
+int Set(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
         std::FILE* err)
 {
     if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(controller, invocation.Device), err))
         return *refused;
-    TLedReport report{};
-    const Pattern turned = Orient(invocation.Rows, invocation.Show.Turned);
-    for (int r = 0; r < led_report::kRows; ++r)
-        report[led_report::RowByte(r)] = turned[static_cast<std::size_t>(r)];
+    device::LedReport report{};
+    const MatrixRows turned = Orient(invocation.Rows, invocation.Show.Turned);
+    for (int r = 0; r < device::led_report::kRows; ++r)
+        report[device::led_report::RowByte(r)] = turned[static_cast<std::size_t>(r)];
 
     const auto deadline = Deadline(invocation);
     GoneSet gone;
@@ -224,14 +224,14 @@ int Set(const Invocation& invocation, hid::THidDeviceController& controller, loo
     }
 }
 
-int Read(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
+int Read(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
          std::FILE* out, std::FILE* err)
 {
     const Targets named = FindTargets(controller, invocation.Device);
     if (auto refused = RefuseNonMatrixDevice(invocation, named, err))
         return *refused;
     if (invocation.Device && !named.Matrices.empty() &&
-        std::none_of(named.Matrices.begin(), named.Matrices.end(), [](hid::THidDevice* m) { return hid::SendsReports(*m); })) {
+        std::none_of(named.Matrices.begin(), named.Matrices.end(), [](device::HidDevice* m) { return device::SendsReports(*m); })) {
         std::fprintf(err, "ledsctl: %s: this matrix sends no reports\n", named.Matrices.front()->Info().Node.c_str());
         return kUsage;
     }
@@ -239,11 +239,11 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
     // that one is found gone.
     const auto deadline = Deadline(invocation);
     GoneSet gone;
-    hid::THidDevice* device = nullptr;
+    device::HidDevice* device = nullptr;
     const auto first = [&] {
         device = nullptr;
-        for (hid::THidDevice* matrix : FindTargets(controller, invocation.Device, gone).Matrices)
-            if (hid::SendsReports(*matrix)) {
+        for (device::HidDevice* matrix : FindTargets(controller, invocation.Device, gone).Matrices)
+            if (device::SendsReports(*matrix)) {
                 device = matrix;
                 break;
             }
@@ -256,7 +256,7 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
             std::fprintf(err, "ledsctl: no LED matrix found that sends reports\n");
             return kNoDevice;
         }
-        const hid::IoResult opened = device->OpenFile();
+        const device::IoResult opened = device->Open();
         if (IsGone(opened)) {
             ReportGone(*device, gone, err);
             continue;
@@ -265,10 +265,10 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
             ReportOpenFailure(*device, opened, err);
             return kCannotOpen;
         }
-        TLedReport report{}; // rows a short report leaves out read as 00
-        const auto timeout = invocation.Timeout.value_or(hid::kInputReportWait);
-        const hid::IoResult read = hid::ReadLedReport(*device, report, timeout);
-        device->CloseFile();
+        device::LedReport report{}; // rows a short report leaves out read as 00
+        const auto timeout = invocation.Timeout.value_or(device::kInputReportWait);
+        const device::IoResult read = device::ReadLedReport(*device, report, timeout);
+        device->Close();
         if (read.Errno == ETIMEDOUT) {
             std::fprintf(err, "ledsctl: %s sent no report within %lld ms\n", device->Info().Node.c_str(),
                          static_cast<long long>(timeout.count()));
@@ -282,13 +282,13 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
             std::fprintf(err, "ledsctl: %s: read failed: %s\n", device->Info().Node.c_str(), AccessText(read).c_str());
             return kTransferFailed;
         }
-        Pattern shown{};
-        for (int r = 0; r < led_report::kRows; ++r)
-            shown[static_cast<std::size_t>(r)] = report[led_report::RowByte(r)];
+        MatrixRows shown{};
+        for (int r = 0; r < device::led_report::kRows; ++r)
+            shown[static_cast<std::size_t>(r)] = report[device::led_report::RowByte(r)];
         shown = Unorient(shown, invocation.Show.Turned); // as set was given it
         std::string rows;
-        for (int r = 0; r < led_report::kRows; ++r)
-            rows += (r ? " " : "") + RowText(shown[static_cast<std::size_t>(r)]);
+        for (int r = 0; r < device::led_report::kRows; ++r)
+            rows += (r ? " " : "") + device::RowText(shown[static_cast<std::size_t>(r)]);
         std::fprintf(out, "%s\n", rows.c_str());
         return kDone;
     }
@@ -296,7 +296,7 @@ int Read(const Invocation& invocation, hid::THidDeviceController& controller, lo
 
 // play, text, image and identify: what they show is read first, so that a
 // refused file reaches no matrix; then the matrices as for set.
-int ShowFrames(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
+int ShowFrames(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
                std::FILE* out, std::FILE* err)
 {
     std::variant<PreparedPlay, int> prepared;
@@ -317,7 +317,7 @@ int ShowFrames(const Invocation& invocation, hid::THidDeviceController& controll
 
 } // namespace
 
-int RunCommand(const Invocation& invocation, hid::THidDeviceController& controller, loops::RunnableEventLoop& loop,
+int RunCommand(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
                std::FILE* out, std::FILE* err)
 {
     controller.Rescan(); // the list as it is now, not when the first scan would run

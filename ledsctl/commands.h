@@ -19,7 +19,7 @@ enum ExitCode : int {
 
 // Carries out `invocation` (list, set or read) on the devices `controller`
 // lists, results to `out` and messages to `err`; returns the exit code.
-int RunCommand(const Invocation& invocation, hid::THidDeviceController& controller,
+int RunCommand(const Invocation& invocation, device::DeviceList& controller,
                loops::RunnableEventLoop& loop, std::FILE* out, std::FILE* err);
 
 } // namespace ledsctl

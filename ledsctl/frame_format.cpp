@@ -61,17 +61,17 @@ LineResult ParseFrameLine(std::string_view line)
     if (auto* fault = std::get_if<RowsFault>(&rows))
         return LineFault{fault->WrongCount ? std::to_string(fault->Count) + " row values, not 8 (or one of 16 hex digits)"
                                            : std::move(fault->Message)};
-    frame.Rows = std::get<Pattern>(rows);
+    frame.Rows = std::get<MatrixRows>(rows);
     return frame;
 }
 
-std::variant<Pattern, RowsFault> ParseRowWords(const std::vector<std::string_view>& words)
+std::variant<MatrixRows, RowsFault> ParseRowWords(const std::vector<std::string_view>& words)
 {
-    Pattern rows{};
+    MatrixRows rows{};
     if (words.size() == 1) {
         const std::string_view word = words[0];
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const auto value = word.size() == 16 ? ParseRowValue(word.substr(2 * r, 2)) : std::nullopt;
+            const auto value = word.size() == 16 ? device::ParseRowValue(word.substr(2 * r, 2)) : std::nullopt;
             if (!value)
                 return RowsFault{Quoted(word) + " is not 16 hex digits"};
             rows[r] = *value;
@@ -81,7 +81,7 @@ std::variant<Pattern, RowsFault> ParseRowWords(const std::vector<std::string_vie
     if (words.size() != rows.size())
         return RowsFault{{}, true, words.size()};
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const auto value = ParseRowValue(words[r]);
+        const auto value = device::ParseRowValue(words[r]);
         if (!value)
             return RowsFault{"row " + std::to_string(r) + " value " + Quoted(words[r]) + " is not one or two hex digits"};
         rows[r] = *value;
@@ -122,7 +122,7 @@ std::string FrameLine(const Frame& frame)
 {
     std::string line;
     for (std::size_t r = 0; r < 8; ++r)
-        line += (r ? " " : "") + RowText(frame.Rows[r]);
+        line += (r ? " " : "") + device::RowText(frame.Rows[r]);
     if (frame.Hold)
         line += " @" + std::to_string(frame.Hold->count());
     return line;

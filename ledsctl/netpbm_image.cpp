@@ -65,9 +65,9 @@ private:
 };
 
 // The frames of a picture of `width` x `height` pixels, lit where `lit` says.
-std::vector<Pattern> Cut(unsigned width, unsigned height, const std::vector<bool>& lit)
+std::vector<MatrixRows> Cut(unsigned width, unsigned height, const std::vector<bool>& lit)
 {
-    std::vector<Pattern> frames((width / 8) * (height / 8));
+    std::vector<MatrixRows> frames((width / 8) * (height / 8));
     for (unsigned y = 0; y < height; ++y)
         for (unsigned x = 0; x < width; ++x)
             if (lit[y * width + x])
@@ -97,7 +97,7 @@ std::string Beginning(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-std::variant<std::vector<Pattern>, std::string> ImageFrames(std::span<const std::uint8_t> bytes,
+std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const std::uint8_t> bytes,
                                                             std::optional<unsigned> threshold)
 {
     if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '5' || bytes[1] == '3')

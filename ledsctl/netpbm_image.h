@@ -25,7 +25,7 @@ inline constexpr int kMaxImageFrames = 10'000;
 // The frames of the picture in `bytes`, or why it is refused, naming what
 // was found ("10x8 pixels: ...", "truncated: 40 of 64 pixels", "not a PBM
 // or PGM file").
-std::variant<std::vector<Pattern>, std::string> ImageFrames(std::span<const std::uint8_t> bytes,
+std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const std::uint8_t> bytes,
                                                             std::optional<unsigned> threshold = std::nullopt);
 
 } // namespace ledsctl

@@ -4,7 +4,7 @@
 
 namespace ledsctl {
 
-void ReportOpenFailure(const hid::THidDevice& device, const hid::IoResult& opened, std::FILE* err)
+void ReportOpenFailure(const device::HidDevice& device, const device::IoResult& opened, std::FILE* err)
 {
     std::fprintf(err, "ledsctl: %s: %s", device.Info().Node.c_str(), AccessText(opened).c_str());
     if (IsRefusal(opened))

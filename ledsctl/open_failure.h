@@ -8,6 +8,6 @@ namespace ledsctl {
 
 // "ledsctl: NODE: permission denied: HINT": an open that failed, and what to
 // do about a refusal.
-void ReportOpenFailure(const hid::THidDevice& device, const hid::IoResult& opened, std::FILE* err);
+void ReportOpenFailure(const device::HidDevice& device, const device::IoResult& opened, std::FILE* err);
 
 } // namespace ledsctl

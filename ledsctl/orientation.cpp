@@ -8,9 +8,9 @@ constexpr int kLast = 7;
 
 // A quarter turn clockwise: the top row becomes the rightmost column, so the
 // LED at (row, column) moves to (column, 7 - row).
-Pattern QuarterTurn(const Pattern& pattern)
+MatrixRows QuarterTurn(const MatrixRows& pattern)
 {
-    Pattern turned{};
+    MatrixRows turned{};
     for (int row = 0; row <= kLast; ++row)
         for (int column = 0; column <= kLast; ++column)
             if (Lit(pattern, row, column))
@@ -18,9 +18,9 @@ Pattern QuarterTurn(const Pattern& pattern)
     return turned;
 }
 
-Pattern Mirrored(const Pattern& pattern, Flip flip)
+MatrixRows Mirrored(const MatrixRows& pattern, Flip flip)
 {
-    Pattern mirrored{};
+    MatrixRows mirrored{};
     for (int row = 0; row <= kLast; ++row)
         for (int column = 0; column <= kLast; ++column)
             if (Lit(pattern, row, column))
@@ -29,7 +29,7 @@ Pattern Mirrored(const Pattern& pattern, Flip flip)
     return mirrored;
 }
 
-Pattern Turned(Pattern pattern, int quarterTurns)
+MatrixRows Turned(MatrixRows pattern, int quarterTurns)
 {
     for (int i = 0; i < quarterTurns; ++i)
         pattern = QuarterTurn(pattern);
@@ -60,12 +60,12 @@ std::optional<Flip> FlipOf(std::string_view name)
     return std::nullopt;
 }
 
-Pattern Orient(const Pattern& pattern, const Orientation& orientation)
+MatrixRows Orient(const MatrixRows& pattern, const Orientation& orientation)
 {
     return Mirrored(Turned(pattern, orientation.QuarterTurns), orientation.Mirror);
 }
 
-Pattern Unorient(const Pattern& pattern, const Orientation& orientation)
+MatrixRows Unorient(const MatrixRows& pattern, const Orientation& orientation)
 {
     // A mirror undoes itself; three quarter turns undo one.
     return Turned(Mirrored(pattern, orientation.Mirror), (4 - orientation.QuarterTurns) % 4);

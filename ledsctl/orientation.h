@@ -25,8 +25,8 @@ std::optional<int> QuarterTurnsOf(std::string_view degrees);
 std::optional<Flip> FlipOf(std::string_view name);
 
 // What the matrix is sent for `pattern`: the rotation first, then the flip.
-Pattern Orient(const Pattern& pattern, const Orientation& orientation);
+MatrixRows Orient(const MatrixRows& pattern, const Orientation& orientation);
 // The inverse, for what a matrix reads: Unorient(Orient(p, o), o) == p.
-Pattern Unorient(const Pattern& pattern, const Orientation& orientation);
+MatrixRows Unorient(const MatrixRows& pattern, const Orientation& orientation);
 
 } // namespace ledsctl

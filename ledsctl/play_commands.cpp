@@ -70,11 +70,11 @@ std::optional<int> Rounds(const ShowRequest& show)
     return show.Rounds; // forever without a count
 }
 
-std::vector<Frame> Held(const std::vector<Pattern>& patterns, std::chrono::milliseconds hold)
+std::vector<Frame> Held(const std::vector<MatrixRows>& patterns, std::chrono::milliseconds hold)
 {
     std::vector<Frame> frames;
     frames.reserve(patterns.size());
-    for (const Pattern& pattern : patterns)
+    for (const MatrixRows& pattern : patterns)
         frames.push_back({pattern, hold});
     return frames;
 }
@@ -117,7 +117,7 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
             return Refuse(err, "text", *refusal);
         // One column per step: the nearest whole millisecond to 1/speed s.
         const auto step = std::chrono::milliseconds(std::max(1L, std::lround(1000.0 / show.Speed)));
-        frames = Held(std::get<std::vector<Pattern>>(scrolled), step);
+        frames = Held(std::get<std::vector<MatrixRows>>(scrolled), step);
     } else {
         std::string why;
         const auto bytes = ReadBounded(show.What, kMaxImageBytes, why);
@@ -127,14 +127,14 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
         const auto pictured = ImageFrames({data, bytes->size()}, show.Threshold);
         if (const auto* refusal = std::get_if<std::string>(&pictured))
             return Refuse(err, show.What, *refusal);
-        frames = Held(std::get<std::vector<Pattern>>(pictured), show.Interval);
+        frames = Held(std::get<std::vector<MatrixRows>>(pictured), show.Interval);
     }
     if (show.PrintFrames)
         return PrintFrames(frames, show.Turned, out, err);
     return Listed(std::move(frames), show);
 }
 
-int RunPlay(PreparedPlay& play, const Invocation& invocation, hid::THidDeviceController& controller,
+int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList& controller,
             loops::RunnableEventLoop& loop, const Player::Targets& targets, std::FILE* err)
 {
     const ShowRequest& show = invocation.Show;
@@ -156,7 +156,7 @@ int RunPlay(PreparedPlay& play, const Invocation& invocation, hid::THidDeviceCon
     return status;
 }
 
-int Identify(hid::THidDeviceController& controller, loops::RunnableEventLoop& loop, const Player::Targets& targets,
+int Identify(device::DeviceList& controller, loops::RunnableEventLoop& loop, const Player::Targets& targets,
              std::FILE* err)
 {
     // Two seconds of blinking, four times on and off.
@@ -164,29 +164,29 @@ int Identify(hid::THidDeviceController& controller, loops::RunnableEventLoop& lo
     constexpr std::chrono::milliseconds kReadWait{500};
     std::vector<Frame> blinks;
     for (int i = 0; i < 4; ++i) {
-        blinks.push_back({Pattern{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, kBlink});
-        blinks.push_back({Pattern{}, kBlink});
+        blinks.push_back({MatrixRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, kBlink});
+        blinks.push_back({MatrixRows{}, kBlink});
     }
 
     // What it shows now, as far as it tells: read once it is open, which the
     // play then keeps.
-    Pattern found{};
-    hid::THidDevice& device = *targets().front();
-    const hid::IoResult opened = device.OpenFile();
+    MatrixRows found{};
+    device::HidDevice& device = *targets().front();
+    const device::IoResult opened = device.Open();
     if (!opened.ok()) {
         ReportOpenFailure(device, opened, err);
         return IsRefusal(opened) ? kCannotOpen : kNoDevice;
     }
-    TLedReport report{};
-    if (hid::ReadLedReport(device, report, kReadWait).ok())
-        for (int r = 0; r < led_report::kRows; ++r)
-            found[static_cast<std::size_t>(r)] = report[led_report::RowByte(r)];
+    device::LedReport report{};
+    if (device::ReadLedReport(device, report, kReadWait).ok())
+        for (int r = 0; r < device::led_report::kRows; ++r)
+            found[static_cast<std::size_t>(r)] = report[device::led_report::RowByte(r)];
 
     StopRequest stop(loop);
     int status;
     {
         const Player::Targets first = [&] {
-            std::vector<hid::THidDevice*> all = targets();
+            std::vector<device::HidDevice*> all = targets();
             all.resize(std::min<std::size_t>(all.size(), 1));
             return all;
         };

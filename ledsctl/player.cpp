@@ -13,10 +13,10 @@ namespace ledsctl {
 
 namespace {
 
-bool Listed(const std::vector<hid::THidDevice*>& devices, const std::string& identity)
+bool Listed(const std::vector<device::HidDevice*>& devices, const std::string& identity)
 {
     return std::any_of(devices.begin(), devices.end(),
-                       [&](hid::THidDevice* device) { return device->Info().Identity == identity; });
+                       [&](device::HidDevice* device) { return device->Info().Identity == identity; });
 }
 
 // The longest single wait: a stop or a notice ends it sooner anyway.
@@ -37,7 +37,7 @@ std::chrono::microseconds PlayFigures::Within(const std::array<int, 101>& steps,
     return latest;
 }
 
-Player::Player(loops::RunnableEventLoop& loop, hid::THidDeviceController& controller, Targets targets,
+Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& controller, Targets targets,
                const StopRequest& stop, const PlayOptions& options, std::FILE* err)
     : loop_(loop), controller_(controller), targets_(std::move(targets)), stop_(stop), options_(options), err_(err)
 {
@@ -45,8 +45,8 @@ Player::Player(loops::RunnableEventLoop& loop, hid::THidDeviceController& contro
 
 Player::~Player()
 {
-    for (hid::THidDevice* device : targets_())
-        device->CloseFile();
+    for (device::HidDevice* device : targets_())
+        device->Close();
 }
 
 bool Player::WaitUntil(Clock::time_point deadline)
@@ -69,7 +69,7 @@ bool Player::WaitUntil(Clock::time_point deadline)
 
 void Player::NotePulledOut()
 {
-    const std::vector<hid::THidDevice*> listed = targets_();
+    const std::vector<device::HidDevice*> listed = targets_();
     std::erase_if(playing_, [&](const auto& entry) {
         if (Listed(listed, entry.first))
             return false;
@@ -90,25 +90,25 @@ void Player::Note(Clock::duration late, std::array<int, 101>& steps, std::chrono
     latest = std::max(latest, us);
 }
 
-void Player::Show(const Pattern& rows)
+void Player::Show(const MatrixRows& rows)
 {
     NotePulledOut();
-    const Pattern sent = Orient(rows, options_.Turned);
-    TLedReport report{};
-    report[led_report::kReportIdByte] = 0;
-    for (int r = 0; r < led_report::kRows; ++r)
-        report[led_report::RowByte(r)] = sent[static_cast<std::size_t>(r)];
+    const MatrixRows sent = Orient(rows, options_.Turned);
+    device::LedReport report{};
+    report[device::led_report::kReportIdByte] = 0;
+    for (int r = 0; r < device::led_report::kRows; ++r)
+        report[device::led_report::RowByte(r)] = sent[static_cast<std::size_t>(r)];
 
     struct Failure {
         std::string Identity, Node, Why;
     };
     std::vector<Failure> failed;
     servedAny_ = false;
-    for (hid::THidDevice* device : targets_()) {
+    for (device::HidDevice* device : targets_()) {
         const std::string& identity = device->Info().Identity;
         if (leftOut_.contains(identity))
             continue;
-        if (const std::string why = hid::WhyNoRows(*device); !why.empty()) {
+        if (const std::string why = device::WhyNoRows(*device); !why.empty()) {
             std::fprintf(err_, "ledsctl: %s: %s; the play goes on without it\n", device->Info().Node.c_str(), why.c_str());
             leftOut_.insert(identity);
             failedWrites_.insert(identity);
@@ -116,7 +116,7 @@ void Player::Show(const Pattern& rows)
         }
         if (!device->IsOpen()) {
             ++figures_.Opens;
-            const hid::IoResult opened = device->OpenFile();
+            const device::IoResult opened = device->Open();
             if (!opened.ok()) {
                 ReportOpenFailure(*device, opened, err_);
                 refusedOpen_ = refusedOpen_ || IsRefusal(opened);
@@ -125,18 +125,18 @@ void Player::Show(const Pattern& rows)
             }
             playing_.emplace_back(identity, device->Info().Node);
         }
-        hid::IoResult written = hid::WriteLedReport(*device, report);
+        device::IoResult written = device::WriteLedReport(*device, report);
         if (!written.ok()) {
             // A handle can go stale while its device stays (Wine's do when
             // another device leaves): opened again, the identity check
             // included, the write is tried once more.
-            device->CloseFile();
+            device->Close();
             ++figures_.Opens;
-            if (device->OpenFile().ok())
-                written = hid::WriteLedReport(*device, report);
+            if (device->Open().ok())
+                written = device::WriteLedReport(*device, report);
         }
         if (!written.ok()) {
-            device->CloseFile();
+            device->Close();
             leftOut_.insert(identity);
             failed.push_back({identity, device->Info().Node, AccessText(written)});
             continue;
@@ -147,7 +147,7 @@ void Player::Show(const Pattern& rows)
         return;
     // A write fails when the matrix is pulled out: a fresh list tells which.
     controller_.Rescan();
-    const std::vector<hid::THidDevice*> listed = targets_();
+    const std::vector<device::HidDevice*> listed = targets_();
     for (const Failure& failure : failed) {
         std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Identity; });
         if (Listed(listed, failure.Identity)) {
@@ -226,7 +226,7 @@ int Player::Play(FrameSource& source)
         std::fprintf(err_, "ledsctl: %d frames skipped, as their time was over before they could be shown\n",
                      figures_.Skipped);
     if (options_.ClearOnExit)
-        Show(Pattern{});
+        Show(MatrixRows{});
     return status != kDone ? status : ExitCode(noneLeft);
 }
 

@@ -53,11 +53,11 @@ struct PlayFigures {
 class Player {
 public:
     // The matrices a frame goes to, in list order, as the list holds them now.
-    using Targets = std::function<std::vector<hid::THidDevice*>()>;
+    using Targets = std::function<std::vector<device::HidDevice*>()>;
 
     // `controller` is rescanned when a write fails, to tell a matrix pulled
     // out from one that fails.
-    Player(loops::RunnableEventLoop& loop, hid::THidDeviceController& controller, Targets targets,
+    Player(loops::RunnableEventLoop& loop, device::DeviceList& controller, Targets targets,
            const StopRequest& stop, const PlayOptions& options, std::FILE* err);
     // Closes what the play opened.
     ~Player();
@@ -71,7 +71,7 @@ public:
     int Play(FrameSource& source);
 
     // Writes `rows` now to every matrix, turned as the options say.
-    void Show(const Pattern& rows);
+    void Show(const MatrixRows& rows);
 
     const PlayFigures& Figures() const { return figures_; }
 
@@ -85,7 +85,7 @@ private:
     int ExitCode(bool noneLeft);
 
     loops::RunnableEventLoop& loop_;
-    hid::THidDeviceController& controller_;
+    device::DeviceList& controller_;
     Targets targets_;
     const StopRequest& stop_;
     PlayOptions options_;

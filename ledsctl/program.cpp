@@ -36,12 +36,12 @@ int Run(const std::vector<std::string>& words)
     // Only --wait and a play follow device changes (a matrix plugged in
     // joins the play), and only list --all needs what a collection of
     // another vendor or product declares.
-    hid::HidBackendOptions options;
+    device::HidBackendOptions options;
     options.WatchChanges = invocation.Wait.has_value() || FollowsDevices(invocation.Command);
     if (!invocation.All)
-        options.DescribeOnly = hid::kLedMatrix;
+        options.DescribeOnly = device::kLedMatrix;
     const auto loop = loops::CreatePlatformEventLoop();
-    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(*loop, options), *loop);
+    device::DeviceList controller(device::CreatePlatformHidBackend(*loop, options), *loop);
     return RunCommand(invocation, controller, *loop, stdout, stderr);
 }
 

@@ -18,7 +18,7 @@ std::vector<std::uint8_t> TextColumns(std::string_view text)
     return strip;
 }
 
-std::variant<std::vector<Pattern>, std::string> ScrollingText(std::string_view text)
+std::variant<std::vector<MatrixRows>, std::string> ScrollingText(std::string_view text)
 {
     if (text.empty())
         return std::string("the message is empty");
@@ -33,7 +33,7 @@ std::variant<std::vector<Pattern>, std::string> ScrollingText(std::string_view t
     const std::vector<std::uint8_t> strip = TextColumns(text);
     constexpr int kWidth = 8;
     const int count = static_cast<int>(strip.size()) + kWidth - 1;
-    std::vector<Pattern> frames(static_cast<std::size_t>(count));
+    std::vector<MatrixRows> frames(static_cast<std::size_t>(count));
     for (int frame = 0; frame < count; ++frame) {
         for (int column = 0; column < kWidth; ++column) {
             // The strip's column under this matrix column, in this frame.

@@ -17,6 +17,6 @@ std::vector<std::uint8_t> TextColumns(std::string_view text);
 // the first shows the text's first column at the right edge, the last its
 // last column at the left edge. A character outside printable ASCII is
 // refused, with its position (from 1) and code.
-std::variant<std::vector<Pattern>, std::string> ScrollingText(std::string_view text);
+std::variant<std::vector<MatrixRows>, std::string> ScrollingText(std::string_view text);
 
 } // namespace ledsctl

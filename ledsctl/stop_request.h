@@ -12,7 +12,7 @@ namespace ledsctl {
 // have ended it. Only one may live at a time.
 class StopRequest {
 public:
-    explicit StopRequest(hid::EventLoop& loop);
+    explicit StopRequest(loops::EventLoop& loop);
     ~StopRequest(); // the default handling again
     StopRequest(const StopRequest&) = delete;
     StopRequest& operator=(const StopRequest&) = delete;

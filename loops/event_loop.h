@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-namespace hid {
+namespace loops {
 
 // What the device layer needs of the program's event loop, which each
 // front-end provides: the Qt window with its own loop, the Windows window
@@ -28,4 +28,4 @@ public:
     virtual std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) = 0;
 };
 
-} // namespace hid
+} // namespace loops

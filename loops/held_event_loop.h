@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace hid {
+namespace loops {
 
 // Stands in for an event loop and holds what is posted to it until
 // Release(), then hands that to the loop beneath in order and posts straight
@@ -59,4 +59,4 @@ private:
     bool released_ = false;
 };
 
-} // namespace hid
+} // namespace loops

@@ -27,7 +27,7 @@ PollEventLoop::~PollEventLoop() = default;
 
 void PollEventLoop::Post(std::function<void()> call) { posted_.push_back(std::move(call)); }
 
-std::unique_ptr<hid::EventLoop::Watch> PollEventLoop::WatchReadable(int fd, std::function<void()> onReadable)
+std::unique_ptr<EventLoop::Watch> PollEventLoop::WatchReadable(int fd, std::function<void()> onReadable)
 {
     const int id = nextWatch_++;
     watches_[id] = {fd, std::move(onReadable)};

@@ -10,7 +10,7 @@ namespace loops {
 
 // An event loop that its owner turns until something holds: what a program
 // without a toolkit (ledsctl, the tests) needs of one.
-class RunnableEventLoop : public hid::EventLoop {
+class RunnableEventLoop : public EventLoop {
 public:
     // Runs posted calls and the platform's events until `done` holds, at
     // most `wait`; returns whether it held.

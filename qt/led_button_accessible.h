@@ -2,14 +2,16 @@
 
 #include <QAccessibleWidget>
 
+namespace qt {
+
 // What assistive technology sees of an LED: a checkable button named after
 // its place in the grid. Its press and toggle actions are real clicks, so
 // the field and the devices follow, as they do for the mouse.
-class TLedButtonAccessible : public QAccessibleWidget {
+class LedButtonAccessible : public QAccessibleWidget {
 public:
-    explicit TLedButtonAccessible(QWidget* led);
+    explicit LedButtonAccessible(QWidget* led);
 
-    // Makes Qt hand out this interface for every TLedButton. Idempotent.
+    // Makes Qt hand out this interface for every LedButtonWidget. Idempotent.
     static void Install();
 
     QAccessible::State state() const override;
@@ -17,3 +19,5 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
+
+} // namespace qt

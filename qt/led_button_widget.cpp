@@ -3,14 +3,16 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
-TLedButton::TLedButton(QWidget* parent) : QAbstractButton(parent), Glyph(TLedGlyph::Standard())
+namespace qt {
+
+LedButtonWidget::LedButtonWidget(QWidget* parent) : QAbstractButton(parent), Glyph(LedGlyph::Standard())
 {
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     resize(kDefaultSize);
 }
 
-void TLedButton::paintEvent(QPaintEvent*)
+void LedButtonWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool sunken = isDown() || isChecked();
@@ -23,13 +25,13 @@ void TLedButton::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), checkered);
     qDrawWinButton(&painter, rect(), colours, sunken, nullptr);
 
-    TLedGlyph::Picture picture = TLedGlyph::Off;
+    LedGlyph::Picture picture = LedGlyph::Off;
     if (!isEnabled())
-        picture = TLedGlyph::Disabled;
+        picture = LedGlyph::Disabled;
     else if (isChecked())
-        picture = TLedGlyph::LitDown;
+        picture = LedGlyph::LitDown;
     else if (isDown())
-        picture = TLedGlyph::Lit;
+        picture = LedGlyph::Lit;
     const QPixmap& image = Glyph.Image(picture);
     // Centred, an odd pixel going to the right and down.
     QPoint topLeft((width() - image.width() + 1) / 2, (height() - image.height() + 1) / 2);
@@ -37,3 +39,5 @@ void TLedButton::paintEvent(QPaintEvent*)
         topLeft += QPoint(1, 1);
     painter.drawPixmap(topLeft, image);
 }
+
+} // namespace qt

@@ -4,21 +4,25 @@
 
 #include <QImage>
 
-static_assert(TLedGlyph::kPictures == led_glyph::kPictures && TLedGlyph::kPictureSize == led_glyph::kPictureSize);
+namespace qt {
 
-TLedGlyph TLedGlyph::Standard()
+static_assert(LedGlyph::kPictures == glyph::kPictures && LedGlyph::kPictureSize == glyph::kPictureSize);
+
+LedGlyph LedGlyph::Standard()
 {
     // Made once and kept for the life of the process (pixmaps must not
     // outlive the application object's teardown): every LED shares them.
-    static const TLedGlyph* standard = new TLedGlyph;
+    static const LedGlyph* standard = new LedGlyph;
     return *standard;
 }
 
-TLedGlyph::TLedGlyph()
+LedGlyph::LedGlyph()
 {
     // The pixels are read in place: no image file, no decoder, no mask.
-    const QImage strip(reinterpret_cast<const uchar*>(led_glyph::kStrip), led_glyph::kStripWidth,
-                       led_glyph::kPictureSize, led_glyph::kStripWidth * 4, QImage::Format_ARGB32);
+    const QImage strip(reinterpret_cast<const uchar*>(glyph::kStrip), glyph::kStripWidth,
+                       glyph::kPictureSize, glyph::kStripWidth * 4, QImage::Format_ARGB32);
     for (int i = 0; i < kPictures; ++i)
         pictures_[i] = QPixmap::fromImage(strip.copy(i * kPictureSize, 0, kPictureSize, kPictureSize));
 }
+
+} // namespace qt

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
+namespace qt {
+
 namespace {
 
 QFont FormFont()
@@ -30,27 +32,27 @@ QWidget* WithFormFont(QWidget* parent)
     return parent;
 }
 
-QRect Geometry(const form_layout::Box& box) { return QRect(box.Left, box.Top, box.Width, box.Height); }
+QRect Geometry(const editor::form_layout::Box& box) { return QRect(box.Left, box.Top, box.Width, box.Height); }
 
 } // namespace
 
-TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent)
+LedsWidget::LedsWidget(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop, QWidget* parent)
     : QWidget(WithFormFont(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint),
       deviceLoop_(loop),
-      editor_(std::move(backend), deviceLoop_, [this](const PatternChange& change) { Draw(change); })
+      editor_(std::move(backend), deviceLoop_, [this](const editor::PatternChange& change) { Draw(change); })
 {
-    TLedButtonAccessible::Install();
-    TLedsWindowAccessible::Install();
+    LedButtonAccessible::Install();
+    LedsWidgetAccessible::Install();
     setWindowTitle(QStringLiteral("LEDs"));
-    setFixedSize(form_layout::kClientWidth, form_layout::kClientHeight);
+    setFixedSize(editor::form_layout::kClientWidth, editor::form_layout::kClientHeight);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    for (const form_layout::Control& control : form_layout::CreationOrder())
+    for (const editor::form_layout::Control& control : editor::form_layout::CreationOrder())
         Make(control);
-    const std::vector<form_layout::Control> tabOrder = form_layout::TabOrder();
+    const std::vector<editor::form_layout::Control> tabOrder = editor::form_layout::TabOrder();
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(Widget(tabOrder[i - 1]), Widget(tabOrder[i]));
     ClearAll = pushButtons_[0];
@@ -62,7 +64,7 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
     Field(0)->selectAll();
 }
 
-TLedsWindow::~TLedsWindow()
+LedsWidget::~LedsWidget()
 {
     // The controls go with the QWidget beneath, after this: assistive
     // technology asking for the children meanwhile finds none.
@@ -71,27 +73,27 @@ TLedsWindow::~TLedsWindow()
     pushButtons_ = {};
 }
 
-QWidget* TLedsWindow::Make(const form_layout::Control& control)
+QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
 {
     const int r = control.Row, c = control.Column;
     switch (control.Is) {
-    case form_layout::Control::Led: {
-        auto* led = new TLedButton(this);
-        led->setGeometry(Geometry(form_layout::Led(r, c)));
-        led->setAccessibleName(QString::fromStdString(form_layout::LedName(r, c)));
+    case editor::form_layout::Control::Led: {
+        auto* led = new LedButtonWidget(this);
+        led->setGeometry(Geometry(editor::form_layout::Led(r, c)));
+        led->setAccessibleName(QString::fromStdString(editor::form_layout::LedName(r, c)));
         // The button has toggled itself; the editor toggles the pattern,
         // and the row is drawn from it.
         connect(led, &QAbstractButton::clicked, this, [this, r, c] { editor_.ToggleLed(r, c); });
         leds_.at(std::size_t(r)).at(std::size_t(c)) = led;
         return led;
     }
-    case form_layout::Control::Field: {
-        auto* field = new TRowField(this);
-        field->setGeometry(Geometry(form_layout::Field(r)));
-        field->setMaxLength(form_layout::kFieldMaxLength);
+    case editor::form_layout::Control::Field: {
+        auto* field = new RowFieldWidget(this);
+        field->setGeometry(Geometry(editor::form_layout::Field(r)));
+        field->setMaxLength(editor::form_layout::kFieldMaxLength);
         field->setText(QString::fromStdString(editor_.Shown().RowText(r)));
-        field->setAccessibleName(QString::fromStdString(form_layout::FieldName(r)));
-        field->setAccessibleDescription(QString::fromLatin1(form_layout::kFieldDescription));
+        field->setAccessibleName(QString::fromStdString(editor::form_layout::FieldName(r)));
+        field->setAccessibleDescription(QString::fromLatin1(editor::form_layout::kFieldDescription));
         // Only the user's edits (typing, paste, cut, undo): the texts the
         // editor writes raise textChanged alone.
         connect(field, &QLineEdit::textEdited, this,
@@ -99,19 +101,19 @@ QWidget* TLedsWindow::Make(const form_layout::Control& control)
         fields_.at(std::size_t(r)) = field;
         return field;
     }
-    case form_layout::Control::PushButton: {
-        const form_layout::PushButton& entry = form_layout::kPushButtons.at(std::size_t(c));
-        auto* button = new TPushButton(QString::fromLatin1(entry.Caption), this);
+    case editor::form_layout::Control::PushButton: {
+        const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
+        auto* button = new PushButtonWidget(QString::fromLatin1(entry.Caption), this);
         button->setGeometry(Geometry(entry.Bounds));
         connect(button, &QPushButton::clicked, this, [this, does = entry.Does] {
             switch (does) {
-            case form_layout::Command::ClearAll:
+            case editor::form_layout::Command::ClearAll:
                 editor_.ClearAll();
                 break;
-            case form_layout::Command::SetAll:
+            case editor::form_layout::Command::SetAll:
                 editor_.SetAll();
                 break;
-            case form_layout::Command::Read:
+            case editor::form_layout::Command::Read:
                 editor_.Read();
                 break;
             }
@@ -123,41 +125,41 @@ QWidget* TLedsWindow::Make(const form_layout::Control& control)
     return nullptr;
 }
 
-QWidget* TLedsWindow::Widget(const form_layout::Control& control) const
+QWidget* LedsWidget::Widget(const editor::form_layout::Control& control) const
 {
     switch (control.Is) {
-    case form_layout::Control::Led:
+    case editor::form_layout::Control::Led:
         return Led(control.Column, control.Row);
-    case form_layout::Control::Field:
+    case editor::form_layout::Control::Field:
         return Field(control.Row);
-    case form_layout::Control::PushButton:
+    case editor::form_layout::Control::PushButton:
         return pushButtons_.at(std::size_t(control.Column));
     }
     return nullptr;
 }
 
-QWidgetList TLedsWindow::ReadingOrder() const
+QWidgetList LedsWidget::ReadingOrder() const
 {
     QWidgetList order;
-    for (const form_layout::Control& control : form_layout::ReadingOrder())
+    for (const editor::form_layout::Control& control : editor::form_layout::ReadingOrder())
         if (QWidget* widget = Widget(control))
             order << widget;
     return order;
 }
 
-void TLedsWindow::Draw(const PatternChange& change)
+void LedsWidget::Draw(const editor::PatternChange& change)
 {
-    const Pattern& shown = editor_.Shown();
-    for (int r = 0; r < led_report::kRows; ++r) {
+    const editor::Pattern& shown = editor_.Shown();
+    for (int r = 0; r < device::led_report::kRows; ++r) {
         if (change.Texts.test(std::size_t(r)))
             Field(r)->SetText(QString::fromStdString(shown.RowText(r)));
         if (change.Leds.test(std::size_t(r)))
-            for (int c = 0; c < led_report::kColumns; ++c)
+            for (int c = 0; c < device::led_report::kColumns; ++c)
                 Led(c, r)->SetDown(shown.Lit(r, c));
     }
 }
 
-void TLedsWindow::showEvent(QShowEvent* event)
+void LedsWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (shownBefore_)
@@ -165,10 +167,10 @@ void TLedsWindow::showEvent(QShowEvent* event)
     shownBefore_ = true;
     CentreOnPrimaryScreen();
     // The frame is known only once the window is mapped: centre again then.
-    QTimer::singleShot(0, this, &TLedsWindow::CentreOnPrimaryScreen);
+    QTimer::singleShot(0, this, &LedsWidget::CentreOnPrimaryScreen);
 }
 
-void TLedsWindow::paintEvent(QPaintEvent*)
+void LedsWidget::paintEvent(QPaintEvent*)
 {
     // The window paints before its controls, which paint in the same pass,
     // and the pass ends with the frame on screen: what is released now runs
@@ -176,7 +178,7 @@ void TLedsWindow::paintEvent(QPaintEvent*)
     deviceLoop_.Release();
 }
 
-void TLedsWindow::CentreOnPrimaryScreen()
+void LedsWidget::CentreOnPrimaryScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -185,3 +187,5 @@ void TLedsWindow::CentreOnPrimaryScreen()
     const QSize frame = frameGeometry().size();
     move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
 }
+
+} // namespace qt

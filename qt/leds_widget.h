@@ -14,29 +14,31 @@
 #include <array>
 #include <memory>
 
+namespace qt {
+
 // The LEDs window on Qt Widgets, a view of its MatrixEditor: it makes its
 // controls from the form's layout, draws the pattern and hands the user's
 // input to the editor. The device list starts on the loop's turn after the
 // first frame, so the window shows before any device is looked at.
-class TLedsWindow : public QWidget {
+class LedsWidget : public QWidget {
     // What the editor posts waits here for the first frame. Made before the
     // editor and gone after it.
-    hid::HeldEventLoop deviceLoop_;
+    loops::HeldEventLoop deviceLoop_;
 
 public:
-    TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop, QWidget* parent = nullptr);
-    ~TLedsWindow() override;
+    LedsWidget(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop, QWidget* parent = nullptr);
+    ~LedsWidget() override;
 
-    TPushButton* ClearAll = nullptr;
-    TPushButton* SetAll = nullptr;
-    TPushButton* Read = nullptr;
+    PushButtonWidget* ClearAll = nullptr;
+    PushButtonWidget* SetAll = nullptr;
+    PushButtonWidget* Read = nullptr;
 
     // The LED at column c, row r, and row r's field.
-    TLedButton* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)); }
-    TRowField* Field(int r) const { return fields_.at(std::size_t(r)); }
+    LedButtonWidget* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)); }
+    RowFieldWidget* Field(int r) const { return fields_.at(std::size_t(r)); }
 
-    MatrixEditor& Editor() { return editor_; }
-    const MatrixEditor& Editor() const { return editor_; }
+    editor::MatrixEditor& Editor() { return editor_; }
+    const editor::MatrixEditor& Editor() const { return editor_; }
 
     // The controls in the order the form is read (form_layout::ReadingOrder),
     // those made so far; none once the window is going.
@@ -47,15 +49,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* Make(const form_layout::Control& control);
-    QWidget* Widget(const form_layout::Control& control) const;
+    QWidget* Make(const editor::form_layout::Control& control);
+    QWidget* Widget(const editor::form_layout::Control& control) const;
     // Shows what the editor changed.
-    void Draw(const PatternChange& change);
+    void Draw(const editor::PatternChange& change);
     void CentreOnPrimaryScreen();
 
-    MatrixEditor editor_;
-    std::array<std::array<TLedButton*, led_report::kColumns>, led_report::kRows> leds_{}; // [row][column]
-    std::array<TRowField*, led_report::kRows> fields_{};
-    std::array<TPushButton*, form_layout::kPushButtons.size()> pushButtons_{};
+    editor::MatrixEditor editor_;
+    std::array<std::array<LedButtonWidget*, device::led_report::kColumns>, device::led_report::kRows> leds_{}; // [row][column]
+    std::array<RowFieldWidget*, device::led_report::kRows> fields_{};
+    std::array<PushButtonWidget*, editor::form_layout::kPushButtons.size()> pushButtons_{};
     bool shownBefore_ = false;
 };
+
+} // namespace qt

@@ -2,22 +2,24 @@
 
 #include "qt/leds_widget.h"
 
+namespace qt {
+
 namespace {
 
 QAccessibleInterface* LedsWindowFactory(const QString&, QObject* object)
 {
-    // TLedsWindow has no meta-object of its own: known by its type.
-    if (auto* window = dynamic_cast<TLedsWindow*>(object))
-        return new TLedsWindowAccessible(window);
+    // LedsWidget has no meta-object of its own: known by its type.
+    if (auto* window = dynamic_cast<LedsWidget*>(object))
+        return new LedsWidgetAccessible(window);
     return nullptr;
 }
 
 } // namespace
 
 // The role Qt gives a top-level widget: only the order changes.
-TLedsWindowAccessible::TLedsWindowAccessible(TLedsWindow* window) : QAccessibleWidget(window, QAccessible::Client) {}
+LedsWidgetAccessible::LedsWidgetAccessible(LedsWidget* window) : QAccessibleWidget(window, QAccessible::Client) {}
 
-void TLedsWindowAccessible::Install()
+void LedsWidgetAccessible::Install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(LedsWindowFactory);
@@ -26,9 +28,9 @@ void TLedsWindowAccessible::Install()
     (void)installed;
 }
 
-QWidgetList TLedsWindowAccessible::Children() const
+QWidgetList LedsWidgetAccessible::Children() const
 {
-    const auto* window = static_cast<const TLedsWindow*>(widget());
+    const auto* window = static_cast<const LedsWidget*>(widget());
     QWidgetList children = window->ReadingOrder();
     // As Qt's own interface counts them: child widgets that are no windows.
     for (QObject* object : window->children()) {
@@ -39,9 +41,9 @@ QWidgetList TLedsWindowAccessible::Children() const
     return children;
 }
 
-int TLedsWindowAccessible::childCount() const { return int(Children().size()); }
+int LedsWidgetAccessible::childCount() const { return int(Children().size()); }
 
-QAccessibleInterface* TLedsWindowAccessible::child(int index) const
+QAccessibleInterface* LedsWidgetAccessible::child(int index) const
 {
     const QWidgetList children = Children();
     if (index < 0 || index >= children.size())
@@ -49,9 +51,11 @@ QAccessibleInterface* TLedsWindowAccessible::child(int index) const
     return QAccessible::queryAccessibleInterface(children.at(index));
 }
 
-int TLedsWindowAccessible::indexOfChild(const QAccessibleInterface* child) const
+int LedsWidgetAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     if (!child)
         return -1;
     return int(Children().indexOf(qobject_cast<QWidget*>(child->object())));
 }
+
+} // namespace qt

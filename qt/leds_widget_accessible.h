@@ -2,16 +2,18 @@
 
 #include <QAccessibleWidget>
 
-class TLedsWindow;
+namespace qt {
+
+class LedsWidget;
 
 // What assistive technology sees of the window: its controls in the
 // order the form reads them (row by row, each row's LEDs then its field;
 // then the push buttons), whatever order they were made in.
-class TLedsWindowAccessible : public QAccessibleWidget {
+class LedsWidgetAccessible : public QAccessibleWidget {
 public:
-    explicit TLedsWindowAccessible(TLedsWindow* window);
+    explicit LedsWidgetAccessible(LedsWidget* window);
 
-    // Makes Qt hand out this interface for every TLedsWindow. Idempotent.
+    // Makes Qt hand out this interface for every LedsWidget. Idempotent.
     static void Install();
 
     int childCount() const override;
@@ -23,3 +25,5 @@ private:
     // know of after them.
     QWidgetList Children() const;
 };
+
+} // namespace qt

@@ -8,8 +8,8 @@ int main(int argc, char* argv[])
     // The program takes no command line: Qt sees only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication Application(qtArgc, argv);
-    TQtEventLoop Loop;
-    TLedsWindow LEDs(hid::CreatePlatformHidBackend(Loop), Loop);
+    qt::QtEventLoop Loop;
+    qt::LedsWidget LEDs(device::CreatePlatformHidBackend(Loop), Loop);
     LEDs.show();
     return Application.exec();
 }

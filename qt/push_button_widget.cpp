@@ -2,9 +2,11 @@
 
 #include <QKeyEvent>
 
-TPushButton::TPushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+namespace qt {
 
-void TPushButton::keyPressEvent(QKeyEvent* event)
+PushButtonWidget::PushButtonWidget(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+
+void PushButtonWidget::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         click();
@@ -12,3 +14,5 @@ void TPushButton::keyPressEvent(QKeyEvent* event)
     }
     QPushButton::keyPressEvent(event);
 }
+
+} // namespace qt

@@ -2,13 +2,17 @@
 
 #include <QPushButton>
 
+namespace qt {
+
 // A push button that, having the focus, is clicked by Space and also by
 // Enter or Return, as push buttons are on the desktop; Qt's own takes Enter
 // only inside dialogs.
-class TPushButton : public QPushButton {
+class PushButtonWidget : public QPushButton {
 public:
-    TPushButton(const QString& caption, QWidget* parent);
+    PushButtonWidget(const QString& caption, QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+} // namespace qt

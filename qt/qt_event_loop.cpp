@@ -3,9 +3,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+namespace qt {
+
 namespace {
 
-class SocketWatch : public hid::EventLoop::Watch {
+class SocketWatch : public loops::EventLoop::Watch {
 public:
     SocketWatch(int fd, std::function<void()> onReadable) : notifier_(fd, QSocketNotifier::Read)
     {
@@ -19,12 +21,14 @@ private:
 
 } // namespace
 
-void TQtEventLoop::Post(std::function<void()> call) { QTimer::singleShot(0, &context_, std::move(call)); }
+void QtEventLoop::Post(std::function<void()> call) { QTimer::singleShot(0, &context_, std::move(call)); }
 
-std::unique_ptr<hid::EventLoop::Watch> TQtEventLoop::WatchReadable(int fd, std::function<void()> onReadable)
+std::unique_ptr<loops::EventLoop::Watch> QtEventLoop::WatchReadable(int fd, std::function<void()> onReadable)
 {
     auto watch = std::make_unique<SocketWatch>(fd, std::move(onReadable));
     if (!watch->Valid())
         return nullptr;
     return watch;
 }
+
+} // namespace qt

@@ -4,9 +4,11 @@
 
 #include <QObject>
 
+namespace qt {
+
 // The device layer's event loop on Qt's: posted calls through a zero timer,
 // watched descriptors through socket notifiers.
-class TQtEventLoop : public hid::EventLoop {
+class QtEventLoop : public loops::EventLoop {
 public:
     void Post(std::function<void()> call) override;
     std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) override;
@@ -14,3 +16,5 @@ public:
 private:
     QObject context_; // posted calls die with the loop
 };
+
+} // namespace qt

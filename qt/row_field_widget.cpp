@@ -1,14 +1,18 @@
 #include "qt/row_field_widget.h"
 
-TRowField::TRowField(QWidget* parent) : QLineEdit(parent)
+namespace qt {
+
+RowFieldWidget::RowFieldWidget(QWidget* parent) : QLineEdit(parent)
 {
-    setMaxLength(form_layout::kFieldMaxLength);
+    setMaxLength(editor::form_layout::kFieldMaxLength);
     resize(kDefaultSize);
 }
 
-void TRowField::SetText(const QString& text)
+void RowFieldWidget::SetText(const QString& text)
 {
     // Writing the same text must leave caret, selection and undo alone too.
     if (text != QLineEdit::text())
         setText(text);
 }
+
+} // namespace qt

@@ -24,12 +24,12 @@ using Reports = std::vector<Bytes>;
 struct DeviceSpec {
     std::uint16_t Vendor = 0x07C0;
     std::uint16_t Product = 0x0140;
-    hid::TopLevelCollection Declared = hid::MemoryHidBackend::Collection(0x80, 9, 9);
+    device::TopLevelCollection Declared = device::MemoryHidBackend::Collection(0x80, 9, 9);
 };
 
 inline DeviceSpec Matrix(std::uint16_t product = 0x0140, std::uint16_t inputLength = 9, std::uint16_t outputLength = 9)
 {
-    return {0x07C0, product, hid::MemoryHidBackend::Collection(0x80, inputLength, outputLength)};
+    return {0x07C0, product, device::MemoryHidBackend::Collection(0x80, inputLength, outputLength)};
 }
 
 class LedsWindow {
@@ -69,10 +69,10 @@ public:
         return v;
     }
 
-    TQtEventLoop Loop;
-    hid::MemoryHidBackend* Backend = new hid::MemoryHidBackend(Loop);
+    qt::QtEventLoop Loop;
+    device::MemoryHidBackend* Backend = new device::MemoryHidBackend(Loop);
     std::vector<std::string> Devices;
-    TLedsWindow Form{std::unique_ptr<hid::HidBackend>(Backend), Loop};
+    qt::LedsWidget Form{std::unique_ptr<device::HidBackend>(Backend), Loop};
     bool Started = false;
 };
 

@@ -50,8 +50,8 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
         nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix));
     fake.Plug(0x046D, 0xC077, descriptors::kMatrix); // listed, never opened
     ResetCounts();
-    TQtEventLoop loop;
-    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    qt::LedsWidget form(device::CreatePlatformHidBackend(loop), loop);
     form.show();
     QVERIFY(DeviceListStarted(form));
     QCOMPARE(form.Editor().Link().Devices().Count(), matrices + 1);

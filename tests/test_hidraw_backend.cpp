@@ -55,8 +55,8 @@ Bytes RowReport(std::size_t row, std::uint8_t value)
 }
 
 struct Window {
-    TQtEventLoop Loop;
-    TLedsWindow Form{hid::CreatePlatformHidBackend(Loop), Loop};
+    qt::QtEventLoop Loop;
+    qt::LedsWidget Form{device::CreatePlatformHidBackend(Loop), Loop};
     Window()
     {
         Form.show();
@@ -123,7 +123,7 @@ void HidrawBackendTest::hidIdIsParsedStrictly()
     QFETCH(QString, hidId);
     QFETCH(int, vendor);
     QFETCH(int, product);
-    const auto ids = hid::linux_hidraw::ParseHidId(hidId.toStdString());
+    const auto ids = device::linux_hidraw::ParseHidId(hidId.toStdString());
     QCOMPARE(ids.has_value(), vendor >= 0);
     if (ids) {
         QCOMPARE(int(ids->VendorID), vendor);
@@ -147,7 +147,7 @@ void HidrawBackendTest::onlyHidrawNodesAreOpened()
 {
     QFETCH(QString, devNode);
     QFETCH(bool, accepted);
-    QCOMPARE(hid::linux_hidraw::IsHidrawDevNode(devNode.toStdString()), accepted);
+    QCOMPARE(device::linux_hidraw::IsHidrawDevNode(devNode.toStdString()), accepted);
 }
 
 void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
@@ -156,8 +156,8 @@ void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
     fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
     fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
-    TQtEventLoop loop;
-    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    device::DeviceList controller(device::CreatePlatformHidBackend(loop), loop);
     QCOMPARE(controller.Count(), 0); // nothing before the event loop runs
     QCoreApplication::processEvents();
     QCOMPARE(controller.Count(), 3);
@@ -169,7 +169,7 @@ void HidrawBackendTest::listsDevicesInOrderWithTheirCapabilities()
                     {0x046A, 0x0011, 0x0001, 0x06, 9, 2, "/dev/hidraw1"},
                     {0x07C0, 0x015F, 0xFF00, 0x80, 9, 9, "/dev/hidraw2"}};
     for (int i = 0; i < 3; ++i) {
-        hid::THidDevice& entry = controller.Device(i);
+        device::HidDevice& entry = controller.Device(i);
         QCOMPARE(int(entry.VendorID()), expected[i].Vendor);
         QCOMPARE(int(entry.ProductID()), expected[i].Product);
         QCOMPARE(QString::fromStdString(entry.Info().Node), QString::fromLatin1(expected[i].Node));
@@ -211,15 +211,15 @@ void HidrawBackendTest::oneEntryPerTopLevelCollection()
     FakeHidraw fake;
     fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
     fake.Plug(0x07C0, 0x0142, descriptors::kUnbalanced);
-    TQtEventLoop loop;
-    hid::THidDeviceController controller(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    device::DeviceList controller(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     QCOMPARE(controller.Count(), 3);
     QCOMPARE(int(controller.Device(0).Caps().Usage), 0x81);
     QCOMPARE(int(controller.Device(1).Caps().Usage), 0x80);
     QCOMPARE(controller.Device(0).Info().Node, controller.Device(1).Info().Node);
     // An unusable descriptor: listed once, with nothing declared, so it never matches.
-    QVERIFY(controller.Device(2).Caps() == hid::HIDP_CAPS{});
+    QVERIFY(controller.Device(2).Caps() == device::HIDP_CAPS{});
 }
 
 void HidrawBackendTest::clickWritesEachMatchingNodeTwice()
@@ -301,8 +301,8 @@ void HidrawBackendTest::onlyANodeThatProvesItselfIsOpened()
     auto target = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix, 3, impostor != Impostor::DevNull &&
                                                                        impostor != Impostor::NoHidrawIoctls);
     auto healthy = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
-    TQtEventLoop loop;
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
     QCOMPARE(list.Count(), 2);
 
@@ -332,12 +332,12 @@ void HidrawBackendTest::onlyANodeThatProvesItselfIsOpened()
         fake.AnswerAs(target, answer);
 
     const Bytes report = RowReport(2, 0x24);
-    const hid::IoResult written = list.Device(0).WriteReport(report);
+    const device::IoResult written = list.Device(0).WriteReport(report);
     Bytes readBack(9);
-    const hid::IoResult read = list.Device(0).ReadReport(readBack);
-    list.Device(0).CloseFile();
+    const device::IoResult read = list.Device(0).ReadReport(readBack);
+    list.Device(0).Close();
     QVERIFY(list.Device(1).WriteReport(report).ok());
-    list.Device(1).CloseFile();
+    list.Device(1).Close();
     QCOMPARE(fake.Written(healthy, 9), report);
 
     if (impostor == Impostor::None) {
@@ -387,7 +387,7 @@ void HidrawBackendTest::forgedUeventsAreLeftOut()
                          "E: HID_ID=0003:000007C0:00000142\n";
     GError* error = nullptr;
     QVERIFY(umockdev_testbed_add_from_string(fake.Testbed(), forged, &error));
-    hid::THidDeviceController& list = w.Form.Editor().Link().Devices();
+    device::DeviceList& list = w.Form.Editor().Link().Devices();
     // The node of the first is built from its kernel name; the second has none.
     QTRY_COMPARE(list.Count(), 2);
     QCOMPARE(list.Device(1).Info().Node, std::string("/dev/hidraw7"));
@@ -433,7 +433,7 @@ void HidrawBackendTest::hotPlugAppendsAndRemovesInPlace()
     auto c = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     Window w;
     QVERIFY(w.Started);
-    hid::THidDeviceController& list = w.Form.Editor().Link().Devices();
+    device::DeviceList& list = w.Form.Editor().Link().Devices();
     QCOMPARE(list.Count(), 3);
 
     auto late = fake.Plug(0x07C0, 0x0143, descriptors::kMatrix);
@@ -456,10 +456,10 @@ void HidrawBackendTest::plugCyclesLeaveNoDescriptorOpen()
 {
     FakeHidraw fake;
     fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    TQtEventLoop loop;
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
-    const auto writeEach = [](hid::THidDevice& HidDev, int) {
+    const auto writeEach = [](device::HidDevice& HidDev, int) {
         const std::uint8_t report[9] = {};
         HidDev.WriteReport(report);
         return true;
@@ -531,7 +531,7 @@ void HidrawBackendTest::readOfASilentDeviceChangesNothing()
     QVERIFY(w.Started);
     w.ClickLed(4, 4);
     fake.Written(matrix, 18);
-    const TLedReport before = w.Form.Editor().Shown().Report();
+    const device::LedReport before = w.Form.Editor().Shown().Report();
     // Nothing is fed: the read gives up at its bound, and nothing changes.
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
@@ -581,7 +581,7 @@ void HidrawBackendTest::readThatClaimsTooMuchIsAFailedRead()
     fake.OverclaimReads(matrix, 40); // read() answers 8 + 40 bytes to a request for 8
     QTest::mouseClick(w.Form.Read, Qt::LeftButton);
     QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
-    QCOMPARE(w.Form.Editor().Shown().Report(), TLedReport{});
+    QCOMPARE(w.Form.Editor().Shown().Report(), device::LedReport{});
     QCOMPARE(FieldTexts(w.Form), QStringList(8, QStringLiteral("00")));
 }
 

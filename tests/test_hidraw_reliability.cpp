@@ -126,8 +126,8 @@ void HidrawReliabilityTest::faultsStayWithTheFaultyDevice()
     if (writeErrno)
         fake.FailWrites(faulty, writeErrno);
 
-    TQtEventLoop loop;
-    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    qt::LedsWidget form(device::CreatePlatformHidBackend(loop), loop);
     form.show();
     QVERIFY(DeviceListStarted(form)); // the first scan
 
@@ -168,10 +168,10 @@ void HidrawReliabilityTest::hotPlugChurn()
     auto first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     auto other = fake.Plug(0x046D, 0xC077, descriptors::kMatrix);
     auto last = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
-    TQtEventLoop loop;
-    TLedsWindow form(hid::CreatePlatformHidBackend(loop), loop);
+    qt::QtEventLoop loop;
+    qt::LedsWidget form(device::CreatePlatformHidBackend(loop), loop);
     form.show();
-    hid::THidDeviceController& list = form.Editor().Link().Devices();
+    device::DeviceList& list = form.Editor().Link().Devices();
     QVERIFY(WaitUntil([&] { return list.Count() == 3; }));
 
     // Counted after a warm-up. umockdev serves each open of an emulated node

@@ -27,8 +27,8 @@ void HighDpiTest::glyphIsNotBlurred()
     LedsWindow w;
     QVERIFY(w.Ready());
     w.Form.Led(1, 0)->SetDown(true);
-    for (TLedButton* led : {w.Form.Led(0, 0), w.Form.Led(1, 0)}) {
-        const TLedGlyph::Picture shown = led->Down() ? TLedGlyph::LitDown : TLedGlyph::Off;
+    for (qt::LedButtonWidget* led : {w.Form.Led(0, 0), w.Form.Led(1, 0)}) {
+        const qt::LedGlyph::Picture shown = led->Down() ? qt::LedGlyph::LitDown : qt::LedGlyph::Off;
         const QImage picture = led->Glyph.Image(shown).toImage();
         QSet<QRgb> allowed;
         for (int y = 0; y < picture.height(); ++y)

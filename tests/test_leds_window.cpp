@@ -53,7 +53,7 @@ void LedsWindowTest::startUpShowsAnEmptyGridAndTouchesNoDevice()
     for (int r = 0; r < 8; ++r)
         QCOMPARE(w.LitRow(r), 0);
     QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
-    QCOMPARE(w.Form.Editor().Shown().Report(), TLedReport{});
+    QCOMPARE(w.Form.Editor().Shown().Report(), device::LedReport{});
     QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
     QCOMPARE(w.Form.Editor().Link().Devices().Count(), 2); // listed, but untouched:
     for (const std::string& d : w.Devices) {
@@ -68,7 +68,7 @@ namespace {
 // Notes whether the device list had started when a widget first painted.
 class FirstPaintWatch : public QObject {
 public:
-    FirstPaintWatch(QWidget& widget, const hid::THidDeviceController& list) : list_(list)
+    FirstPaintWatch(QWidget& widget, const device::DeviceList& list) : list_(list)
     {
         widget.installEventFilter(this);
     }
@@ -86,18 +86,18 @@ protected:
     }
 
 private:
-    const hid::THidDeviceController& list_;
+    const device::DeviceList& list_;
 };
 
 } // namespace
 
 void LedsWindowTest::deviceListStartsOnTheTurnAfterTheFirstFrame()
 {
-    TQtEventLoop loop;
-    auto* backend = new hid::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9));
-    TLedsWindow form(std::unique_ptr<hid::HidBackend>(backend), loop);
-    const hid::THidDeviceController& list = form.Editor().Link().Devices();
+    qt::QtEventLoop loop;
+    auto* backend = new device::MemoryHidBackend(loop);
+    const std::string matrix = backend->Plug(0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    qt::LedsWidget form(std::unique_ptr<device::HidBackend>(backend), loop);
+    const device::DeviceList& list = form.Editor().Link().Devices();
     // Not shown, no frame: the loop turns, the list waits.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -125,7 +125,7 @@ void LedsWindowTest::layoutFollowsTheGrid()
     QVERIFY(w.Ready());
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            TLedButton* led = w.Form.Led(c, r);
+            qt::LedButtonWidget* led = w.Form.Led(c, r);
             QCOMPARE(led->geometry(), QRect(8 + 23 * c, 8 + 22 * r, 23, 22));
             QCOMPARE(led->parentWidget(), &w.Form);
         }
@@ -195,7 +195,7 @@ void LedsWindowTest::clickIntoFieldPlacesTheCaret()
 {
     LedsWindow w;
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
-    TRowField* field = w.Form.Field(3);
+    qt::RowFieldWidget* field = w.Form.Field(3);
     QTest::mouseClick(w.Form.windowHandle(), Qt::LeftButton, {}, field->geometry().center());
     QCOMPARE(QApplication::focusWidget(), field);
     QVERIFY(!field->hasSelectedText());
@@ -255,7 +255,7 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
     QCOMPARE(w.Form.Editor().Shown().Report()[3], 0x08);
 
     const Bytes sent = Report({0, 0, 0x08});
-    using Sent = hid::MemoryHidBackend::Sent;
+    using Sent = device::MemoryHidBackend::Sent;
     const std::vector<Sent> expected = {
         {w.Devices[0], sent}, {w.Devices[1], sent}, {w.Devices[0], sent}, {w.Devices[1], sent}};
     QCOMPARE(w.Backend->Writes(), expected);
@@ -269,10 +269,10 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
 void LedsWindowTest::nonMatchingDevicesGetNothing()
 {
     const DeviceSpec others[] = {
-        {0x07C1, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9)},
-        {0x07C0, 0x013F, hid::MemoryHidBackend::Collection(0x80, 9, 9)},
-        {0x07C0, 0x0160, hid::MemoryHidBackend::Collection(0x80, 9, 9)},
-        {0x07C0, 0x0150, hid::MemoryHidBackend::Collection(0x81, 9, 9)},
+        {0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)},
+        {0x07C0, 0x013F, device::MemoryHidBackend::Collection(0x80, 9, 9)},
+        {0x07C0, 0x0160, device::MemoryHidBackend::Collection(0x80, 9, 9)},
+        {0x07C0, 0x0150, device::MemoryHidBackend::Collection(0x81, 9, 9)},
     };
     LedsWindow w({others[0], others[1], Matrix(), others[2], others[3]});
     QVERIFY(w.Ready());
@@ -293,7 +293,7 @@ void LedsWindowTest::releaseOutsideOrOtherButtonsDoNothing()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    TLedButton* led = w.Form.Led(4, 4);
+    qt::LedButtonWidget* led = w.Form.Led(4, 4);
     QSignalSpy clicks(led, &QAbstractButton::clicked);
 
     QTest::mousePress(w.Form.windowHandle(), Qt::LeftButton, {}, w.LedPosition(4, 4));
@@ -372,7 +372,7 @@ void LedsWindowTest::typedTextSetsTheRow()
     w.ClickLed(7, 4); // row 4 starts at 0x80, so a value of 0 is a change
     w.Backend->ClearWrites();
 
-    TRowField* field = w.Form.Field(4);
+    qt::RowFieldWidget* field = w.Form.Field(4);
     field->setFocus(Qt::TabFocusReason); // selects "80"
     QTest::keyClicks(field, typed);
     QCOMPARE(field->text(), typed);
@@ -415,7 +415,7 @@ void LedsWindowTest::thirdCharacterIsRefused()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    TRowField* field = w.Form.Field(1);
+    qt::RowFieldWidget* field = w.Form.Field(1);
     field->setFocus(Qt::MouseFocusReason);
     field->setCursorPosition(2);
     QTest::keyClick(field, Qt::Key_1);
@@ -433,7 +433,7 @@ void LedsWindowTest::retypingTheSameValueStillSends()
 {
     LedsWindow w({Matrix()});
     QVERIFY(w.Ready());
-    TRowField* field = w.Form.Field(0);
+    qt::RowFieldWidget* field = w.Form.Field(0);
     field->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(field, "0F");
     w.Backend->ClearWrites();
@@ -529,7 +529,7 @@ void LedsWindowTest::hotPlugChangesOnlyTheNextPass()
 {
     LedsWindow w({Matrix(), Matrix(0x0141), Matrix(0x0142)});
     QVERIFY(w.Ready());
-    const std::string late = w.Backend->Plug(0x07C0, 0x0143, hid::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string late = w.Backend->Plug(0x07C0, 0x0143, device::MemoryHidBackend::Collection(0x80, 9, 9));
     QCoreApplication::processEvents();
     QCOMPARE(w.Form.Editor().Link().Devices().Count(), 4);
     QVERIFY(w.Backend->Writes().empty()); // arrival alone sends nothing

@@ -44,11 +44,11 @@ void ReadTest::diagonalLoadsGridAndFields()
         for (int c = 0; c < 8; ++c)
             QCOMPARE(w.Form.Led(c, r)->Down(), c == r);
     QCOMPARE(w.FieldTexts(), (QStringList{"01", "02", "04", "08", "10", "20", "40", "80"}));
-    TLedReport expected{};
+    device::LedReport expected{};
     std::copy(kDiagonal.begin(), kDiagonal.end(), expected.begin());
     QCOMPARE(w.Form.Editor().Shown().Report(), expected);
     QVERIFY(w.Backend->Writes().empty());
-    QCOMPARE(w.Backend->LastReadWait(), std::optional(hid::kInputReportWait));
+    QCOMPARE(w.Backend->LastReadWait(), std::optional(device::kInputReportWait));
 }
 
 void ReadTest::nothingToReadChangesNothing_data()
@@ -57,8 +57,8 @@ void ReadTest::nothingToReadChangesNothing_data()
     QTest::addColumn<bool>("readTried");
     QTest::newRow("no device") << std::vector<DeviceSpec>{} << false;
     QTest::newRow("only other devices")
-        << std::vector<DeviceSpec>{{0x07C1, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9)},
-                                   {0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x81, 9, 9)}}
+        << std::vector<DeviceSpec>{{0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)},
+                                   {0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x81, 9, 9)}}
         << false;
     // A matrix that never sends a report: the read ends at its bound.
     QTest::newRow("silent matrix") << std::vector<DeviceSpec>{Matrix()} << true;
@@ -73,7 +73,7 @@ void ReadTest::nothingToReadChangesNothing()
     QVERIFY(w.Ready());
     w.ClickLed(2, 6);
     w.Backend->ClearWrites();
-    const TLedReport before = w.Form.Editor().Shown().Report();
+    const device::LedReport before = w.Form.Editor().Shown().Report();
 
     PressRead(w);
     QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
@@ -83,12 +83,12 @@ void ReadTest::nothingToReadChangesNothing()
     QVERIFY(w.Backend->Writes().empty());
     QCOMPARE(w.Backend->LastReadWait().has_value(), readTried);
     if (readTried)
-        QCOMPARE(*w.Backend->LastReadWait(), hid::kInputReportWait);
+        QCOMPARE(*w.Backend->LastReadWait(), device::kInputReportWait);
 }
 
 void ReadTest::onlyTheFirstMatchingDeviceIsRead()
 {
-    LedsWindow w({{0x1234, 0x0001, hid::MemoryHidBackend::Collection(0x80, 9, 9)}, Matrix(), Matrix(0x0150)});
+    LedsWindow w({{0x1234, 0x0001, device::MemoryHidBackend::Collection(0x80, 9, 9)}, Matrix(), Matrix(0x0150)});
     QVERIFY(w.Ready());
     w.Backend->QueueInputReport(w.Devices[1], {0, 0x0F});
     w.Backend->QueueInputReport(w.Devices[2], {0, 0xF0});
@@ -122,7 +122,7 @@ void ReadTest::failedFirstDeviceEndsThePass()
     QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
     QCOMPARE(w.FieldTexts(), QStringList(8, QStringLiteral("00")));
     QCOMPARE(w.Backend->Opens(w.Devices[1]), 0);
-    QCOMPARE(w.Form.Editor().Shown().Report(), TLedReport{});
+    QCOMPARE(w.Form.Editor().Shown().Report(), device::LedReport{});
 }
 
 void ReadTest::shortReportLoadsMissingRowsAsZero_data()

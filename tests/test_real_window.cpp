@@ -29,8 +29,8 @@ private slots:
 
 void RealWindowTest::grabMatchesTheLayout()
 {
-    TQtEventLoop loop;
-    TLedsWindow form(std::make_unique<hid::MemoryHidBackend>(loop), loop);
+    qt::QtEventLoop loop;
+    qt::LedsWidget form(std::make_unique<device::MemoryHidBackend>(loop), loop);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // Centred with its frame on the screen (this server has no window manager, so no frame).

@@ -122,7 +122,7 @@ std::variant<std::vector<std::uint8_t>, std::string> DescriptorBytes(const std::
     return FromHexText(text);
 }
 
-void PrintCaps(const std::string& prefix, const hid::HIDP_CAPS& caps)
+void PrintCaps(const std::string& prefix, const device::HIDP_CAPS& caps)
 {
     std::printf("%s: usage_page=0x%04x usage=0x%04x input=%u output=%u feature=%u\n", prefix.c_str(), caps.UsagePage,
                 caps.Usage, caps.InputReportByteLength, caps.OutputReportByteLength, caps.FeatureReportByteLength);
@@ -176,19 +176,19 @@ int DescribeFile(const char* path)
     if (const auto* notHex = std::get_if<std::string>(&bytes))
         return Refuse(path, *notHex);
     const std::vector<std::uint8_t>& descriptor = std::get<std::vector<std::uint8_t>>(bytes);
-    if (descriptor.size() > hid::kMaxReportDescriptorSize)
+    if (descriptor.size() > device::kMaxReportDescriptorSize)
         return Refuse(path, "descriptor of " + std::to_string(descriptor.size()) + " bytes, longer than the " +
-                                std::to_string(hid::kMaxReportDescriptorSize) + " a HID device may have");
-    const hid::ParsedDescriptor parsed = hid::ParseReportDescriptor(descriptor);
+                                std::to_string(device::kMaxReportDescriptorSize) + " a HID device may have");
+    const device::ParsedDescriptor parsed = device::ParseReportDescriptor(descriptor);
     if (!parsed.ok())
         return Refuse(path, "byte " + std::to_string(parsed.Error->Offset) + ": " + parsed.Error->Message);
-    for (const hid::TopLevelCollection& c : parsed.Collections)
+    for (const device::TopLevelCollection& c : parsed.Collections)
         PrintCaps(path, c.Caps);
     return 0;
 }
 
 // One look at the system: nothing to post, nothing to watch.
-class NoEventLoop : public hid::EventLoop {
+class NoEventLoop : public loops::EventLoop {
 public:
     void Post(std::function<void()>) override {}
     std::unique_ptr<Watch> WatchReadable(int, std::function<void()>) override { return nullptr; }
@@ -197,11 +197,11 @@ public:
 int DescribeSystem()
 {
     NoEventLoop loop;
-    std::unique_ptr<hid::HidBackend> backend = hid::CreatePlatformHidBackend(loop);
-    const std::vector<hid::HidCollectionInfo> present = backend->Scan();
+    std::unique_ptr<device::HidBackend> backend = device::CreatePlatformHidBackend(loop);
+    const std::vector<device::HidCollectionInfo> present = backend->Scan();
     if (present.empty())
         std::fprintf(stderr, "hid-caps: no HID device found\n");
-    for (const hid::HidCollectionInfo& info : present) {
+    for (const device::HidCollectionInfo& info : present) {
         char ids[32];
         std::snprintf(ids, sizeof ids, " (%04x:%04x)", info.VendorID, info.ProductID);
         PrintCaps(info.Node + ids, backend->Capabilities(info).Caps);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 
+namespace win {
+
 namespace {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
@@ -26,9 +28,9 @@ HRESULT ChildObject(HWND child, IDispatch** object)
 }
 
 // The standard object of the window does the rest.
-class TAccessibleProxy final : public IAccessible {
+class AccessibleProxy final : public IAccessible {
 public:
-    TAccessibleProxy(IAccessible* standard, const TAccessibleFacts& facts) : standard_(standard), facts_(facts) {}
+    AccessibleProxy(IAccessible* standard, const AccessibleFacts& facts) : standard_(standard), facts_(facts) {}
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
@@ -211,24 +213,26 @@ public:
     }
 
 private:
-    ~TAccessibleProxy() { standard_->Release(); }
+    ~AccessibleProxy() { standard_->Release(); }
 
     std::atomic<ULONG> references_{1};
     IAccessible* standard_;
-    TAccessibleFacts facts_;
+    AccessibleFacts facts_;
 };
 
 } // namespace
 
-LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, const TAccessibleFacts& facts)
+LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, const AccessibleFacts& facts)
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
         return 0;
     IAccessible* standard = nullptr;
     if (FAILED(::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))))
         return 0;
-    auto* proxy = new TAccessibleProxy(standard, facts);
+    auto* proxy = new AccessibleProxy(standard, facts);
     const LRESULT answer = ::LresultFromObject(IID_IAccessible, wParam, proxy);
     proxy->Release(); // LresultFromObject holds its own reference
     return answer;
 }
+
+} // namespace win

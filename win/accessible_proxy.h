@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+namespace win {
+
 // What a control tells a screen reader beyond what Windows' standard
 // object for its window knows. Each fact left empty keeps the standard
 // object's answer.
-struct TAccessibleFacts {
+struct AccessibleFacts {
     std::function<std::wstring()> Name;
     std::wstring Description;
     LONG Role = 0;
@@ -28,4 +30,6 @@ struct TAccessibleFacts {
 
 // Answers WM_GETOBJECT for OBJID_CLIENT with the standard object of
 // `window`, overridden by `facts`; 0 for anything else.
-LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, const TAccessibleFacts& facts);
+LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, const AccessibleFacts& facts);
+
+} // namespace win

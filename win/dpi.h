@@ -4,6 +4,8 @@
 
 #include "editor/form_layout.h"
 
+namespace win {
+
 // The form is laid out in pixels at 96 dots per inch; a window shows it at
 // its monitor's DPI.
 namespace dpi {
@@ -12,14 +14,14 @@ inline constexpr int kDesign = USER_DEFAULT_SCREEN_DPI;
 
 inline int Scale(int value, int dpi) { return ::MulDiv(value, dpi, kDesign); }
 
-inline RECT Scale(const form_layout::Box& r, int dpi)
+inline RECT Scale(const editor::form_layout::Box& r, int dpi)
 {
     const int left = Scale(r.Left, dpi), top = Scale(r.Top, dpi);
     return {left, top, Scale(r.Left + r.Width, dpi), Scale(r.Top + r.Height, dpi)};
 }
 
 // Moves a child to its place at 96 dpi, scaled to `dpi`.
-inline void Place(HWND child, const form_layout::Box& bounds, int dpi)
+inline void Place(HWND child, const editor::form_layout::Box& bounds, int dpi)
 {
     const RECT r = Scale(bounds, dpi);
     ::SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -27,3 +29,5 @@ inline void Place(HWND child, const form_layout::Box& bounds, int dpi)
 }
 
 } // namespace dpi
+
+} // namespace win

@@ -2,6 +2,8 @@
 
 #include "win/dpi.h"
 
+namespace win {
+
 HFONT CreateFormFont(int dpi)
 {
     LOGFONTW font{};
@@ -14,3 +16,5 @@ HFONT CreateFormFont(int dpi)
     ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
     return ::CreateFontIndirectW(&font);
 }
+
+} // namespace win

@@ -7,6 +7,8 @@
 
 #include <windowsx.h>
 
+namespace win {
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"LedsLedButton";
@@ -22,7 +24,7 @@ void RegisterClassOnce()
         // CS_DBLCLKS: a double click's second press comes as WM_LBUTTONDBLCLK,
         // which is handled as a press, so a double click is two clicks.
         windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = &ObjectWindowProcedure<TLedButton>;
+        windowClass.lpfnWndProc = &ObjectWindowProcedure<LedButtonControl>;
         windowClass.hInstance = ::GetModuleHandleW(nullptr);
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kClassName;
@@ -47,7 +49,7 @@ HBRUSH CheckeredBrush()
 
 } // namespace
 
-TLedButton::TLedButton(HWND parent, const form_layout::Box& bounds, std::shared_ptr<const TLedGlyphBitmaps> glyph,
+LedButtonControl::LedButtonControl(HWND parent, const editor::form_layout::Box& bounds, std::shared_ptr<const LedGlyphBitmaps> glyph,
                        int dpi)
     : glyph_(std::move(glyph)), bounds_(bounds), dpi_(dpi)
 {
@@ -59,7 +61,7 @@ TLedButton::TLedButton(HWND parent, const form_layout::Box& bounds, std::shared_
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-TLedButton::~TLedButton()
+LedButtonControl::~LedButtonControl()
 {
     if (window_) {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -67,7 +69,7 @@ TLedButton::~TLedButton()
     }
 }
 
-void TLedButton::SetDown(bool down)
+void LedButtonControl::SetDown(bool down)
 {
     if (down == down_)
         return;
@@ -75,9 +77,9 @@ void TLedButton::SetDown(bool down)
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
-void TLedButton::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
+void LedButtonControl::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
 
-void TLedButton::SetDpi(int dpi, std::shared_ptr<const TLedGlyphBitmaps> glyph)
+void LedButtonControl::SetDpi(int dpi, std::shared_ptr<const LedGlyphBitmaps> glyph)
 {
     dpi_ = dpi;
     glyph_ = std::move(glyph);
@@ -85,14 +87,14 @@ void TLedButton::SetDpi(int dpi, std::shared_ptr<const TLedGlyphBitmaps> glyph)
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
-void TLedButton::Click()
+void LedButtonControl::Click()
 {
     SetDown(!down_);
     if (OnClick)
         OnClick();
 }
 
-bool TLedButton::PointerInside(LPARAM lParam) const
+bool LedButtonControl::PointerInside(LPARAM lParam) const
 {
     RECT client;
     ::GetClientRect(window_, &client);
@@ -100,7 +102,7 @@ bool TLedButton::PointerInside(LPARAM lParam) const
     return ::PtInRect(&client, at) != 0;
 }
 
-void TLedButton::Paint(HDC dc) const
+void LedButtonControl::Paint(HDC dc) const
 {
     RECT client;
     ::GetClientRect(window_, &client);
@@ -116,13 +118,13 @@ void TLedButton::Paint(HDC dc) const
     RECT frame = client;
     ::DrawEdge(dc, &frame, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
 
-    led_glyph::Picture picture = led_glyph::Off;
+    glyph::Picture picture = glyph::Off;
     if (!::IsWindowEnabled(window_))
-        picture = led_glyph::Disabled;
+        picture = glyph::Disabled;
     else if (down_)
-        picture = led_glyph::LitDown;
+        picture = glyph::LitDown;
     else if (pressed_ && over_)
-        picture = led_glyph::Lit;
+        picture = glyph::Lit;
     // Centred, an odd pixel going to the right and down.
     const int size = glyph_->Size();
     int left = (client.right - size + 1) / 2, top = (client.bottom - size + 1) / 2;
@@ -133,7 +135,7 @@ void TLedButton::Paint(HDC dc) const
     glyph_->Draw(dc, picture, left, top);
 }
 
-LRESULT TLedButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT LedButtonControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -177,15 +179,15 @@ LRESULT TLedButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETOBJECT: {
         HWND window = window_;
-        TAccessibleFacts facts;
+        AccessibleFacts facts;
         // The object may outlive this control: ask the window each time.
         facts.Name = [window] {
-            const TLedButton* self = WindowObject<TLedButton>(window);
+            const LedButtonControl* self = WindowObject<LedButtonControl>(window);
             return self ? self->name_ : std::wstring();
         };
         facts.Role = ROLE_SYSTEM_CHECKBUTTON;
         facts.Checked = [window] {
-            const TLedButton* self = WindowObject<TLedButton>(window);
+            const LedButtonControl* self = WindowObject<LedButtonControl>(window);
             return self && self->down_;
         };
         facts.DefaultAction = L"Toggle";
@@ -199,3 +201,5 @@ LRESULT TLedButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 }
+
+} // namespace win

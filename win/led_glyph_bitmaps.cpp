@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace win {
+
 namespace {
 
 struct Premultiplied {
@@ -14,9 +16,9 @@ struct Premultiplied {
 
 Premultiplied Source(int picture, int x, int y)
 {
-    x = std::clamp(x, 0, led_glyph::kPictureSize - 1);
-    y = std::clamp(y, 0, led_glyph::kPictureSize - 1);
-    const std::uint32_t argb = led_glyph::kStrip[y * led_glyph::kStripWidth + picture * led_glyph::kPictureSize + x];
+    x = std::clamp(x, 0, glyph::kPictureSize - 1);
+    y = std::clamp(y, 0, glyph::kPictureSize - 1);
+    const std::uint32_t argb = glyph::kStrip[y * glyph::kStripWidth + picture * glyph::kPictureSize + x];
     const double a = double(argb >> 24) / 255.0;
     return {double(argb & 0xFF) * a, double((argb >> 8) & 0xFF) * a, double((argb >> 16) & 0xFF) * a, a * 255.0};
 }
@@ -45,7 +47,7 @@ std::uint32_t Sample(int picture, double x, double y)
 
 } // namespace
 
-TLedGlyphBitmaps::TLedGlyphBitmaps(int dpi) : size_(dpi::Scale(led_glyph::kPictureSize, dpi))
+LedGlyphBitmaps::LedGlyphBitmaps(int dpi) : size_(dpi::Scale(glyph::kPictureSize, dpi))
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -54,8 +56,8 @@ TLedGlyphBitmaps::TLedGlyphBitmaps(int dpi) : size_(dpi::Scale(led_glyph::kPictu
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const double step = double(led_glyph::kPictureSize) / size_;
-    for (int picture = 0; picture < led_glyph::kPictures; ++picture) {
+    const double step = double(glyph::kPictureSize) / size_;
+    for (int picture = 0; picture < glyph::kPictures; ++picture) {
         void* bits = nullptr;
         bitmaps_[picture] = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!bitmaps_[picture])
@@ -68,14 +70,14 @@ TLedGlyphBitmaps::TLedGlyphBitmaps(int dpi) : size_(dpi::Scale(led_glyph::kPictu
     }
 }
 
-TLedGlyphBitmaps::~TLedGlyphBitmaps()
+LedGlyphBitmaps::~LedGlyphBitmaps()
 {
     for (HBITMAP bitmap : bitmaps_)
         if (bitmap)
             ::DeleteObject(bitmap);
 }
 
-void TLedGlyphBitmaps::Draw(HDC target, led_glyph::Picture picture, int left, int top) const
+void LedGlyphBitmaps::Draw(HDC target, glyph::Picture picture, int left, int top) const
 {
     HBITMAP bitmap = bitmaps_[picture];
     if (!bitmap)
@@ -87,3 +89,5 @@ void TLedGlyphBitmaps::Draw(HDC target, led_glyph::Picture picture, int left, in
     ::SelectObject(source, old);
     ::DeleteDC(source);
 }
+
+} // namespace win

@@ -6,21 +6,25 @@
 
 #include <array>
 
+namespace win {
+
 // The LED glyph's four pictures as bitmaps for AlphaBlend (premultiplied
 // 32-bit, top-down), at the size a given DPI calls for: 16 pixels at 96
 // dpi, smoothly scaled above it.
-class TLedGlyphBitmaps {
+class LedGlyphBitmaps {
 public:
-    explicit TLedGlyphBitmaps(int dpi);
-    ~TLedGlyphBitmaps();
-    TLedGlyphBitmaps(const TLedGlyphBitmaps&) = delete;
-    TLedGlyphBitmaps& operator=(const TLedGlyphBitmaps&) = delete;
+    explicit LedGlyphBitmaps(int dpi);
+    ~LedGlyphBitmaps();
+    LedGlyphBitmaps(const LedGlyphBitmaps&) = delete;
+    LedGlyphBitmaps& operator=(const LedGlyphBitmaps&) = delete;
 
     int Size() const { return size_; }
     // Draws `picture` with its top-left corner at (left, top).
-    void Draw(HDC target, led_glyph::Picture picture, int left, int top) const;
+    void Draw(HDC target, glyph::Picture picture, int left, int top) const;
 
 private:
     int size_;
-    std::array<HBITMAP, led_glyph::kPictures> bitmaps_{};
+    std::array<HBITMAP, glyph::kPictures> bitmaps_{};
 };
+
+} // namespace win

@@ -5,9 +5,11 @@
 #include "windows_common/wide_text.h"
 #include "win/window_object.h"
 
+namespace win {
+
 namespace {
 
-constexpr form_layout::Box kClient{0, 0, form_layout::kClientWidth, form_layout::kClientHeight};
+constexpr editor::form_layout::Box kClient{0, 0, editor::form_layout::kClientWidth, editor::form_layout::kClientHeight};
 // Fixed border, Close and Minimise; no Maximise, no sizing.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -25,7 +27,7 @@ void RegisterClassOnce()
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         windowClass.hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-        windowClass.lpszClassName = TLedsWindow::kClassName;
+        windowClass.lpszClassName = LedsWindow::kClassName;
         return ::RegisterClassExW(&windowClass) != 0;
     }();
     (void)registered;
@@ -41,8 +43,8 @@ SIZE FrameSize(int dpi)
 
 } // namespace
 
-TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop)
-    : deviceLoop_(loop), editor_(std::move(backend), deviceLoop_, [this](const PatternChange& change) { Draw(change); })
+LedsWindow::LedsWindow(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop)
+    : deviceLoop_(loop), editor_(std::move(backend), deviceLoop_, [this](const editor::PatternChange& change) { Draw(change); })
 {
     RegisterClassOnce();
     // Created on the primary monitor, whose DPI it then has; centred there
@@ -54,7 +56,7 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
     window_ = ::CreateWindowExW(kExStyle, kClassName, L"LEDs", kStyle, monitor.rcMonitor.left, monitor.rcMonitor.top,
                                 100, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectWindowProcedure<TLedsWindow>));
+    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectWindowProcedure<LedsWindow>));
     dpi_ = int(::GetDpiForWindow(window_));
     if (dpi_ <= 0)
         dpi_ = dpi::kDesign;
@@ -63,20 +65,20 @@ TLedsWindow::TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoo
     ::SetWindowPos(window_, nullptr, area.left + (area.right - area.left - frame.cx) / 2,
                    area.top + (area.bottom - area.top - frame.cy) / 2, frame.cx, frame.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    glyph_ = std::make_shared<const TLedGlyphBitmaps>(dpi_);
+    glyph_ = std::make_shared<const LedGlyphBitmaps>(dpi_);
 
-    for (const form_layout::Control& control : form_layout::CreationOrder())
+    for (const editor::form_layout::Control& control : editor::form_layout::CreationOrder())
         Make(control);
     // The tab order is the z-order of the tab stops: each goes straight
     // after the one before it.
-    const std::vector<form_layout::Control> tabOrder = form_layout::TabOrder();
+    const std::vector<editor::form_layout::Control> tabOrder = editor::form_layout::TabOrder();
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         ::SetWindowPos(HandleOf(tabOrder[i]), HandleOf(tabOrder[i - 1]), 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetFormFont();
 }
 
-TLedsWindow::~TLedsWindow()
+LedsWindow::~LedsWindow()
 {
     // The controls go first: their handlers refer to the window.
     for (auto& row : leds_)
@@ -94,31 +96,31 @@ TLedsWindow::~TLedsWindow()
         ::DeleteObject(font_);
 }
 
-void TLedsWindow::Make(const form_layout::Control& control)
+void LedsWindow::Make(const editor::form_layout::Control& control)
 {
     const int r = control.Row, c = control.Column;
     switch (control.Is) {
-    case form_layout::Control::Led: {
-        auto led = std::make_unique<TLedButton>(window_, form_layout::Led(r, c), glyph_, dpi_);
-        led->SetAccessibleName(form_layout::LedName(r, c));
+    case editor::form_layout::Control::Led: {
+        auto led = std::make_unique<LedButtonControl>(window_, editor::form_layout::Led(r, c), glyph_, dpi_);
+        led->SetAccessibleName(editor::form_layout::LedName(r, c));
         // The button has toggled itself; the editor toggles the pattern, and
         // the row is drawn from it.
         led->OnClick = [this, r, c] { editor_.ToggleLed(r, c); };
         leds_.at(std::size_t(r)).at(std::size_t(c)) = std::move(led);
         break;
     }
-    case form_layout::Control::Field: {
-        auto field = std::make_unique<TRowField>(window_, form_layout::Field(r), dpi_);
+    case editor::form_layout::Control::Field: {
+        auto field = std::make_unique<RowFieldControl>(window_, editor::form_layout::Field(r), dpi_);
         field->SetText(editor_.Shown().RowText(r));
-        field->SetAccessibleName(form_layout::FieldName(r));
-        field->SetAccessibleDescription(form_layout::kFieldDescription);
+        field->SetAccessibleName(editor::form_layout::FieldName(r));
+        field->SetAccessibleDescription(editor::form_layout::kFieldDescription);
         field->OnEdited = [this, r](const std::string& text) { editor_.SetRowText(r, text); };
         fields_.at(std::size_t(r)) = std::move(field);
         break;
     }
-    case form_layout::Control::PushButton: {
-        const form_layout::PushButton& entry = form_layout::kPushButtons.at(std::size_t(c));
-        auto button = std::make_unique<TPushButton>(window_, WideFromUtf8(entry.Caption), entry.Bounds, dpi_);
+    case editor::form_layout::Control::PushButton: {
+        const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
+        auto button = std::make_unique<PushButtonControl>(window_, WideFromUtf8(entry.Caption), entry.Bounds, dpi_);
         button->OnClick = [this, does = entry.Does] { Run(does); };
         pushButtons_.at(std::size_t(c)) = std::move(button);
         break;
@@ -126,62 +128,62 @@ void TLedsWindow::Make(const form_layout::Control& control)
     }
 }
 
-HWND TLedsWindow::HandleOf(const form_layout::Control& control) const
+HWND LedsWindow::HandleOf(const editor::form_layout::Control& control) const
 {
-    const TLedButton* led = nullptr;
-    const TRowField* field = nullptr;
-    const TPushButton* button = nullptr;
+    const LedButtonControl* led = nullptr;
+    const RowFieldControl* field = nullptr;
+    const PushButtonControl* button = nullptr;
     switch (control.Is) {
-    case form_layout::Control::Led:
+    case editor::form_layout::Control::Led:
         led = Led(control.Column, control.Row);
         return led ? led->Handle() : nullptr;
-    case form_layout::Control::Field:
+    case editor::form_layout::Control::Field:
         field = Field(control.Row);
         return field ? field->Handle() : nullptr;
-    case form_layout::Control::PushButton:
+    case editor::form_layout::Control::PushButton:
         button = pushButtons_.at(std::size_t(control.Column)).get();
         return button ? button->Handle() : nullptr;
     }
     return nullptr;
 }
 
-std::vector<HWND> TLedsWindow::ReadingOrder() const
+std::vector<HWND> LedsWindow::ReadingOrder() const
 {
     std::vector<HWND> order;
-    for (const form_layout::Control& control : form_layout::ReadingOrder())
+    for (const editor::form_layout::Control& control : editor::form_layout::ReadingOrder())
         if (HWND handle = HandleOf(control))
             order.push_back(handle);
     return order;
 }
 
-void TLedsWindow::Run(form_layout::Command command)
+void LedsWindow::Run(editor::form_layout::Command command)
 {
     switch (command) {
-    case form_layout::Command::ClearAll:
+    case editor::form_layout::Command::ClearAll:
         editor_.ClearAll();
         break;
-    case form_layout::Command::SetAll:
+    case editor::form_layout::Command::SetAll:
         editor_.SetAll();
         break;
-    case form_layout::Command::Read:
+    case editor::form_layout::Command::Read:
         editor_.Read();
         break;
     }
 }
 
-void TLedsWindow::Draw(const PatternChange& change)
+void LedsWindow::Draw(const editor::PatternChange& change)
 {
-    const Pattern& shown = editor_.Shown();
-    for (int r = 0; r < led_report::kRows; ++r) {
+    const editor::Pattern& shown = editor_.Shown();
+    for (int r = 0; r < device::led_report::kRows; ++r) {
         if (change.Texts.test(std::size_t(r)))
             Field(r)->SetText(shown.RowText(r));
         if (change.Leds.test(std::size_t(r)))
-            for (int c = 0; c < led_report::kColumns; ++c)
+            for (int c = 0; c < device::led_report::kColumns; ++c)
                 Led(c, r)->SetDown(shown.Lit(r, c));
     }
 }
 
-void TLedsWindow::Show(int how)
+void LedsWindow::Show(int how)
 {
     ::ShowWindow(window_, how);
     // The focus given at start-up selects the text, as entering by Tab does.
@@ -194,7 +196,7 @@ void TLedsWindow::Show(int how)
         deviceLoop_.Release();
 }
 
-void TLedsWindow::SetFormFont()
+void LedsWindow::SetFormFont()
 {
     HFONT old = font_;
     font_ = CreateFormFont(dpi_);
@@ -206,10 +208,10 @@ void TLedsWindow::SetFormFont()
         ::DeleteObject(old);
 }
 
-void TLedsWindow::ApplyDpi(int dpi)
+void LedsWindow::ApplyDpi(int dpi)
 {
     dpi_ = dpi;
-    glyph_ = std::make_shared<const TLedGlyphBitmaps>(dpi_);
+    glyph_ = std::make_shared<const LedGlyphBitmaps>(dpi_);
     for (const auto& row : leds_)
         for (const auto& led : row)
             led->SetDpi(dpi_, glyph_);
@@ -220,7 +222,7 @@ void TLedsWindow::ApplyDpi(int dpi)
     SetFormFont();
 }
 
-bool TLedsWindow::PreTranslate(MSG& message)
+bool LedsWindow::PreTranslate(MSG& message)
 {
     // Input that comes before the first frame's timer finds the list started:
     // the first click goes to every matrix.
@@ -243,7 +245,7 @@ bool TLedsWindow::PreTranslate(MSG& message)
     return ::IsDialogMessageW(window_, &message) != 0;
 }
 
-void TLedsWindow::OnCommand(HWND control, WORD code)
+void LedsWindow::OnCommand(HWND control, WORD code)
 {
     if (code == EN_CHANGE) {
         for (const auto& field : fields_)
@@ -256,7 +258,7 @@ void TLedsWindow::OnCommand(HWND control, WORD code)
     }
 }
 
-LRESULT TLedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT LedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
@@ -288,3 +290,5 @@ LRESULT TLedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 }
+
+} // namespace win

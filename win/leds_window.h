@@ -17,23 +17,25 @@
 #include <memory>
 #include <vector>
 
+namespace win {
+
 // The LEDs window on the Windows controls, a view of its MatrixEditor: it
 // makes its controls from the form's layout, scaled to the monitor's DPI,
 // draws the pattern and hands the user's input to the editor. The device
 // list starts on the loop's turn after the first frame, so the window shows
 // before any device is looked at.
-class TLedsWindow {
+class LedsWindow {
     // What the editor posts waits here for the first frame. Made before the
     // editor and gone after it.
-    hid::HeldEventLoop deviceLoop_;
+    loops::HeldEventLoop deviceLoop_;
 
 public:
     static constexpr wchar_t kClassName[] = L"LedsWindow";
 
-    TLedsWindow(std::unique_ptr<hid::HidBackend> backend, hid::EventLoop& loop);
-    ~TLedsWindow();
-    TLedsWindow(const TLedsWindow&) = delete;
-    TLedsWindow& operator=(const TLedsWindow&) = delete;
+    LedsWindow(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop);
+    ~LedsWindow();
+    LedsWindow(const LedsWindow&) = delete;
+    LedsWindow& operator=(const LedsWindow&) = delete;
 
     HWND Handle() const { return window_; }
     // Shows the window and paints it with its controls before it returns;
@@ -44,11 +46,11 @@ public:
     bool PreTranslate(MSG& message);
 
     // The LED at column c, row r, and row r's field.
-    TLedButton* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)).get(); }
-    TRowField* Field(int r) const { return fields_.at(std::size_t(r)).get(); }
+    LedButtonControl* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)).get(); }
+    RowFieldControl* Field(int r) const { return fields_.at(std::size_t(r)).get(); }
 
-    MatrixEditor& Editor() { return editor_; }
-    const MatrixEditor& Editor() const { return editor_; }
+    editor::MatrixEditor& Editor() { return editor_; }
+    const editor::MatrixEditor& Editor() const { return editor_; }
 
     // The controls in the order the form is read (form_layout::ReadingOrder),
     // those there are: none once the window is going.
@@ -58,11 +60,11 @@ public:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    void Make(const form_layout::Control& control);
-    HWND HandleOf(const form_layout::Control& control) const;
-    void Run(form_layout::Command command);
+    void Make(const editor::form_layout::Control& control);
+    HWND HandleOf(const editor::form_layout::Control& control) const;
+    void Run(editor::form_layout::Command command);
     // Shows what the editor changed.
-    void Draw(const PatternChange& change);
+    void Draw(const editor::PatternChange& change);
     void OnCommand(HWND control, WORD code);
     void ApplyDpi(int dpi);
     void SetFormFont();
@@ -70,9 +72,11 @@ private:
     HWND window_ = nullptr;
     int dpi_ = dpi::kDesign;
     HFONT font_ = nullptr;
-    std::shared_ptr<const TLedGlyphBitmaps> glyph_;
-    MatrixEditor editor_;
-    std::array<std::array<std::unique_ptr<TLedButton>, led_report::kColumns>, led_report::kRows> leds_; // [row][column]
-    std::array<std::unique_ptr<TRowField>, led_report::kRows> fields_;
-    std::array<std::unique_ptr<TPushButton>, form_layout::kPushButtons.size()> pushButtons_;
+    std::shared_ptr<const LedGlyphBitmaps> glyph_;
+    editor::MatrixEditor editor_;
+    std::array<std::array<std::unique_ptr<LedButtonControl>, device::led_report::kColumns>, device::led_report::kRows> leds_; // [row][column]
+    std::array<std::unique_ptr<RowFieldControl>, device::led_report::kRows> fields_;
+    std::array<std::unique_ptr<PushButtonControl>, editor::form_layout::kPushButtons.size()> pushButtons_;
 };
+
+} // namespace win

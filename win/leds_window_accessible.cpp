@@ -6,12 +6,14 @@
 
 #include <vector>
 
+namespace win {
+
 namespace {
 
 std::vector<HWND> ReadingOrder(HWND window)
 {
     // The object may outlive the window's object: ask the window each time.
-    const TLedsWindow* self = WindowObject<TLedsWindow>(window);
+    const LedsWindow* self = WindowObject<LedsWindow>(window);
     return self ? self->ReadingOrder() : std::vector<HWND>();
 }
 
@@ -19,7 +21,9 @@ std::vector<HWND> ReadingOrder(HWND window)
 
 LRESULT AnswerLedsWindowGetObject(HWND window, WPARAM wParam, LPARAM lParam)
 {
-    TAccessibleFacts facts;
+    AccessibleFacts facts;
     facts.Children = [window] { return ReadingOrder(window); };
     return AnswerGetObject(window, wParam, lParam, facts);
 }
+
+} // namespace win

@@ -14,7 +14,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     int status = 0;
     {
         loops::MessageEventLoop Loop;
-        TLedsWindow LEDs(hid::CreatePlatformHidBackend(Loop), Loop);
+        win::LedsWindow LEDs(device::CreatePlatformHidBackend(Loop), Loop);
         LEDs.Show(show);
         MSG message;
         BOOL got;

@@ -6,13 +6,15 @@
 
 #include <commctrl.h>
 
+namespace win {
+
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
 
 } // namespace
 
-TPushButton::TPushButton(HWND parent, const std::wstring& caption, const form_layout::Box& bounds, int dpi)
+PushButtonControl::PushButtonControl(HWND parent, const std::wstring& caption, const editor::form_layout::Box& bounds, int dpi)
     : bounds_(bounds), caption_(caption)
 {
     const RECT r = dpi::Scale(bounds_, dpi);
@@ -24,7 +26,7 @@ TPushButton::TPushButton(HWND parent, const std::wstring& caption, const form_la
     ::SetWindowSubclass(window_, &Subclass, kSubclassId, 0);
 }
 
-TPushButton::~TPushButton()
+PushButtonControl::~PushButtonControl()
 {
     if (window_) {
         ::RemoveWindowSubclass(window_, &Subclass, kSubclassId);
@@ -33,15 +35,15 @@ TPushButton::~TPushButton()
     }
 }
 
-void TPushButton::SetDpi(int dpi) { dpi::Place(window_, bounds_, dpi); }
+void PushButtonControl::SetDpi(int dpi) { dpi::Place(window_, bounds_, dpi); }
 
-LRESULT CALLBACK TPushButton::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK PushButtonControl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     if (message == WM_GETOBJECT) {
-        TAccessibleFacts facts;
+        AccessibleFacts facts;
         // The object may outlive this control: ask the window each time.
         facts.Name = [window] {
-            const TPushButton* self = WindowObject<TPushButton>(window);
+            const PushButtonControl* self = WindowObject<PushButtonControl>(window);
             return self ? self->caption_ : std::wstring();
         };
         facts.Role = ROLE_SYSTEM_PUSHBUTTON;
@@ -53,3 +55,5 @@ LRESULT CALLBACK TPushButton::Subclass(HWND window, UINT message, WPARAM wParam,
     }
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
+
+} // namespace win

@@ -7,16 +7,18 @@
 #include <functional>
 #include <string>
 
+namespace win {
+
 // "Clear All", "Set All", "Read": Windows push buttons. A click, or Space
 // or Enter while one has the focus, reaches OnClick through the window.
 // A screen reader is told the push-button role, the caption and "Press",
 // which Wine's standard object for a button does not give.
-class TPushButton {
+class PushButtonControl {
 public:
-    TPushButton(HWND parent, const std::wstring& caption, const form_layout::Box& bounds, int dpi);
-    ~TPushButton();
-    TPushButton(const TPushButton&) = delete;
-    TPushButton& operator=(const TPushButton&) = delete;
+    PushButtonControl(HWND parent, const std::wstring& caption, const editor::form_layout::Box& bounds, int dpi);
+    ~PushButtonControl();
+    PushButtonControl(const PushButtonControl&) = delete;
+    PushButtonControl& operator=(const PushButtonControl&) = delete;
 
     HWND Handle() const { return window_; }
     void SetDpi(int dpi);
@@ -32,6 +34,8 @@ private:
                                      DWORD_PTR data);
 
     HWND window_ = nullptr;
-    form_layout::Box bounds_;
+    editor::form_layout::Box bounds_;
     std::wstring caption_;
 };
+
+} // namespace win

@@ -8,6 +8,8 @@
 #include <commctrl.h>
 
 
+namespace win {
+
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
@@ -21,7 +23,7 @@ std::wstring WindowText(HWND window)
 
 } // namespace
 
-TRowField::TRowField(HWND parent, const form_layout::Box& bounds, int dpi) : bounds_(bounds), dpi_(dpi)
+RowFieldControl::RowFieldControl(HWND parent, const editor::form_layout::Box& bounds, int dpi) : bounds_(bounds), dpi_(dpi)
 {
     const RECT r = dpi::Scale(bounds_, dpi_);
     window_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
@@ -30,10 +32,10 @@ TRowField::TRowField(HWND parent, const form_layout::Box& bounds, int dpi) : bou
                                 nullptr);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowSubclass(window_, &Subclass, kSubclassId, 0);
-    ::SendMessageW(window_, EM_SETLIMITTEXT, WPARAM(form_layout::kFieldMaxLength), 0);
+    ::SendMessageW(window_, EM_SETLIMITTEXT, WPARAM(editor::form_layout::kFieldMaxLength), 0);
 }
 
-TRowField::~TRowField()
+RowFieldControl::~RowFieldControl()
 {
     if (window_) {
         ::RemoveWindowSubclass(window_, &Subclass, kSubclassId);
@@ -42,9 +44,9 @@ TRowField::~TRowField()
     }
 }
 
-std::string TRowField::Text() const { return Utf8FromWide(WindowText(window_)); }
+std::string RowFieldControl::Text() const { return Utf8FromWide(WindowText(window_)); }
 
-void TRowField::SetText(const std::string& text)
+void RowFieldControl::SetText(const std::string& text)
 {
     const std::wstring wide = WideFromUtf8(text);
     // Writing the same text must leave caret, selection and undo alone too.
@@ -54,20 +56,20 @@ void TRowField::SetText(const std::string& text)
     ::SetWindowTextW(window_, wide.c_str());
 }
 
-void TRowField::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
+void RowFieldControl::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
 
-void TRowField::SetAccessibleDescription(const std::string& description)
+void RowFieldControl::SetAccessibleDescription(const std::string& description)
 {
     description_ = WideFromUtf8(description);
 }
 
-void TRowField::SetDpi(int dpi)
+void RowFieldControl::SetDpi(int dpi)
 {
     dpi_ = dpi;
     dpi::Place(window_, bounds_, dpi_);
 }
 
-void TRowField::TextChanged()
+void RowFieldControl::TextChanged()
 {
     std::wstring text = WindowText(window_);
     if (text == lastText_)
@@ -77,22 +79,22 @@ void TRowField::TextChanged()
         OnEdited(Utf8FromWide(lastText_));
 }
 
-void TRowField::FocusSelectingAll()
+void RowFieldControl::FocusSelectingAll()
 {
     ::SetFocus(window_);
     ::SendMessageW(window_, EM_SETSEL, 0, -1);
 }
 
-LRESULT CALLBACK TRowField::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK RowFieldControl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     switch (message) {
     case WM_GETOBJECT: {
-        TAccessibleFacts facts;
+        AccessibleFacts facts;
         facts.Name = [window] {
-            const TRowField* self = WindowObject<TRowField>(window);
+            const RowFieldControl* self = WindowObject<RowFieldControl>(window);
             return self ? self->name_ : std::wstring();
         };
-        if (const TRowField* self = WindowObject<TRowField>(window))
+        if (const RowFieldControl* self = WindowObject<RowFieldControl>(window))
             facts.Description = self->description_;
         if (const LRESULT answer = AnswerGetObject(window, wParam, lParam, facts))
             return answer;
@@ -108,3 +110,5 @@ LRESULT CALLBACK TRowField::Subclass(HWND window, UINT message, WPARAM wParam, L
     }
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
+
+} // namespace win

@@ -7,17 +7,19 @@
 #include <functional>
 #include <string>
 
+namespace win {
+
 // A row's field on Windows: a single-line edit control of at most two
 // characters. The window passes on its EN_CHANGE; only a change of the text
 // by the user reaches OnEdited: the control notifies when the same text is
 // set again too, and when the program writes the text, which SetText()
 // records first as the text last seen.
-class TRowField {
+class RowFieldControl {
 public:
-    TRowField(HWND parent, const form_layout::Box& bounds, int dpi);
-    ~TRowField();
-    TRowField(const TRowField&) = delete;
-    TRowField& operator=(const TRowField&) = delete;
+    RowFieldControl(HWND parent, const editor::form_layout::Box& bounds, int dpi);
+    ~RowFieldControl();
+    RowFieldControl(const RowFieldControl&) = delete;
+    RowFieldControl& operator=(const RowFieldControl&) = delete;
 
     std::string Text() const;
     // Writes `text` unless the field holds it already.
@@ -39,9 +41,11 @@ private:
                                      DWORD_PTR data);
 
     HWND window_ = nullptr;
-    form_layout::Box bounds_;
+    editor::form_layout::Box bounds_;
     int dpi_;
     std::wstring lastText_; // the text last seen, the user's or the program's
     std::wstring name_;
     std::wstring description_;
 };
+
+} // namespace win

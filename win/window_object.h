@@ -2,6 +2,8 @@
 
 #include "windows_common/lean_windows.h"
 
+namespace win {
+
 // A window of ours keeps its C++ object in GWLP_USERDATA, set once the
 // object is ready and cleared before it goes; until then and after, the
 // window gets the default handling.
@@ -20,3 +22,5 @@ LRESULT CALLBACK ObjectWindowProcedure(HWND window, UINT message, WPARAM wParam,
         return self->OnMessage(message, wParam, lParam);
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
+
+} // namespace win

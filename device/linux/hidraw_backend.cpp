@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
-HidrawBackend::HidrawBackend(EventLoop& loop, const HidBackendOptions& options) : loop_(loop), options_(options) {}
+HidrawBackend::HidrawBackend(loops::EventLoop& loop, const HidBackendOptions& options) : loop_(loop), options_(options) {}
 
 udev* HidrawBackend::Udev()
 {
@@ -100,13 +100,13 @@ OpenResult HidrawBackend::Open(const HidCollectionInfo& info)
     return HidrawConnection::Open(info.Node, it->second.Identity, it->second.Declared);
 }
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw
 
-namespace hid {
+namespace device {
 
-std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop, const HidBackendOptions& options)
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(loops::EventLoop& loop, const HidBackendOptions& options)
 {
     return std::make_unique<linux_hidraw::HidrawBackend>(loop, options);
 }
 
-} // namespace hid
+} // namespace device

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
 // The device list's view of Linux: hidraw nodes found through libudev, one
 // entry per top-level collection of each node's report descriptor, and a
@@ -16,7 +16,7 @@ namespace hid::linux_hidraw {
 // empty or fixed list.
 class HidrawBackend : public HidBackend {
 public:
-    HidrawBackend(EventLoop& loop, const HidBackendOptions& options);
+    HidrawBackend(loops::EventLoop& loop, const HidBackendOptions& options);
     ~HidrawBackend() override;
 
     std::vector<HidCollectionInfo> Scan() override;
@@ -29,11 +29,11 @@ private:
     void StartMonitor();
     void DrainMonitor();
 
-    EventLoop& loop_;
+    loops::EventLoop& loop_;
     HidBackendOptions options_;
     UdevPtr udev_;
     UdevMonitorPtr monitor_;
-    std::unique_ptr<EventLoop::Watch> monitorWatch_;
+    std::unique_ptr<loops::EventLoop::Watch> monitorWatch_;
     std::function<void()> onChange_;
     // What the last scan found of each entry, by entry identity.
     struct Listed {
@@ -43,4 +43,4 @@ private:
     std::map<std::string, Listed> listed_;
 };
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw

@@ -10,7 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
 namespace {
 
@@ -142,4 +142,4 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
     }
 }
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw

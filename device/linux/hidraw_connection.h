@@ -4,7 +4,7 @@
 #include "device/linux/hidraw_scan.h"
 #include "device/linux/unique_fd.h"
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
 // An open /dev/hidrawN, closed on destruction.
 class HidrawConnection : public HidConnection {
@@ -28,4 +28,4 @@ private:
     std::vector<std::uint8_t> inputReportIds_;
 };
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <fcntl.h>
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::vector<HidrawNode> ScanHidrawNodes(udev* context, const std::function<bool(
     return nodes;
 }
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw

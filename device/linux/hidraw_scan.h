@@ -11,7 +11,7 @@
 
 struct udev;
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
 // Who a HID device says it is, as its HID_ID and HID_PHYS give it. An open
 // node must answer with the same before anything is written to it.
@@ -58,4 +58,4 @@ IoResult ReadSysfsFile(const std::string& path, std::vector<std::uint8_t>& conte
 // left out.
 std::vector<HidrawNode> ScanHidrawNodes(udev* context, const std::function<bool(const HidIds&)>& describe = {});
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw

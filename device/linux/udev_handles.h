@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
 // Owning handles for the libudev objects; each unrefs its object once.
 struct UdevDeleter {
@@ -19,4 +19,4 @@ using UdevEnumeratePtr = std::unique_ptr<udev_enumerate, UdevDeleter>;
 using UdevMonitorPtr = std::unique_ptr<udev_monitor, UdevDeleter>;
 using UdevDevicePtr = std::unique_ptr<udev_device, UdevDeleter>;
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw

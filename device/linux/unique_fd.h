@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace hid::linux_hidraw {
+namespace device::linux_hidraw {
 
 // Owns one file descriptor and closes it exactly once.
 class UniqueFd {
@@ -35,4 +35,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace hid::linux_hidraw
+} // namespace device::linux_hidraw

@@ -1,6 +1,6 @@
 #include "device/windows/device_notifications.h"
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 namespace {
 
@@ -18,7 +18,7 @@ void RegisterWindowClass(const windows_common::User32Calls& user32, WNDPROC proc
 
 } // namespace
 
-DeviceNotifications::DeviceNotifications(const GUID& interfaceClass, EventLoop& loop, std::function<void()> onChange)
+DeviceNotifications::DeviceNotifications(const GUID& interfaceClass, loops::EventLoop& loop, std::function<void()> onChange)
     : loop_(loop), onChange_(std::move(onChange)), user32_(windows_common::User32Calls::Get())
 {
     if (!user32_)
@@ -60,4 +60,4 @@ LRESULT CALLBACK DeviceNotifications::WindowProcedure(HWND window, UINT message,
     return user32.DefWindowProcW(window, message, wParam, lParam);
 }
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 // Tells of HID interfaces arriving and leaving. A message-only window
 // registered for the HID interface class gets the system's notices (an
@@ -15,7 +15,7 @@ namespace hid::windows_hid {
 // messages to be dispatched, as every Windows event loop does.
 class DeviceNotifications {
 public:
-    DeviceNotifications(const GUID& interfaceClass, EventLoop& loop, std::function<void()> onChange);
+    DeviceNotifications(const GUID& interfaceClass, loops::EventLoop& loop, std::function<void()> onChange);
     ~DeviceNotifications();
     DeviceNotifications(const DeviceNotifications&) = delete;
     DeviceNotifications& operator=(const DeviceNotifications&) = delete;
@@ -25,11 +25,11 @@ public:
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    EventLoop& loop_;
+    loops::EventLoop& loop_;
     std::function<void()> onChange_;
     const windows_common::User32Calls* user32_;
     HWND window_ = nullptr;
     HDEVNOTIFY registration_ = nullptr;
 };
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 namespace {
 
@@ -91,4 +91,4 @@ IoResult HidHandleConnection::Read(std::span<std::uint8_t> buffer, std::chrono::
     return result;
 }
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

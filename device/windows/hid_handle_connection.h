@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 // How long a write may take: the bound the Linux kernel puts on a USB HID
 // output report, so that both platforms give up on a stuck device alike.
@@ -30,4 +30,4 @@ private:
     UniqueHandle handle_;
 };
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

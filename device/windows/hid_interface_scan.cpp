@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 namespace {
 
@@ -65,9 +65,9 @@ std::vector<std::uint8_t> ReportIds(const HidServices& services, PHIDP_PREPARSED
 
 // Windows' record into ours, field by field: the two are laid out alike but
 // are different types.
-hid::HIDP_CAPS CopyCaps(const ::HIDP_CAPS& from)
+device::HIDP_CAPS CopyCaps(const ::HIDP_CAPS& from)
 {
-    hid::HIDP_CAPS to;
+    device::HIDP_CAPS to;
     to.Usage = from.Usage;
     to.UsagePage = from.UsagePage;
     to.InputReportByteLength = from.InputReportByteLength;
@@ -149,4 +149,4 @@ TopLevelCollection QueryCapabilities(const HidServices& services, const std::wst
     return declared;
 }
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 // One HID device interface: on Windows, one top-level collection.
 struct HidInterface {
@@ -31,4 +31,4 @@ UniqueHandle OpenForQuery(const std::wstring& path);
 // report IDs each report type declares. All zero when they cannot be had.
 TopLevelCollection QueryCapabilities(const HidServices& services, const std::wstring& path);
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

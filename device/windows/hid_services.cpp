@@ -2,7 +2,7 @@
 
 #include "windows_common/system_library.h"
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 namespace {
 
@@ -43,4 +43,4 @@ const HidServices* HidServices::Get()
     return loaded ? &services : nullptr;
 }
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

@@ -2,7 +2,7 @@
 
 #include "device/windows/windows_headers.h"
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 // The functions of hid.dll and setupapi.dll the backend calls. Both are
 // loaded at run time from the system folder alone, so a DLL of the same name
@@ -27,4 +27,4 @@ struct HidServices {
     static const HidServices* Get();
 };
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 // Owns one kernel handle and closes it exactly once.
 class UniqueHandle {
@@ -35,4 +35,4 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

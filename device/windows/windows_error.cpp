@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 int ErrnoFromWindowsError(std::uint32_t error)
 {
@@ -29,4 +29,4 @@ IoResult FailureFromWindowsError(std::uint32_t error, std::string_view what)
     return IoResult::Failure(ErrnoFromWindowsError(error), what);
 }
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

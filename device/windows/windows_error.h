@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 // The one table from Windows' error codes to the device layer's errno
 // values, which every front-end prints the same way on every platform:
@@ -15,4 +15,4 @@ int ErrnoFromWindowsError(std::uint32_t error);
 
 IoResult FailureFromWindowsError(std::uint32_t error, std::string_view what);
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
-WindowsHidBackend::WindowsHidBackend(EventLoop& loop, const HidBackendOptions& options)
+WindowsHidBackend::WindowsHidBackend(loops::EventLoop& loop, const HidBackendOptions& options)
     : loop_(loop), options_(options)
 {
 }
@@ -75,13 +75,13 @@ OpenResult WindowsHidBackend::Open(const HidCollectionInfo& info)
     return HidHandleConnection::Open(*services_, it->second, info.VendorID, info.ProductID);
 }
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid
 
-namespace hid {
+namespace device {
 
-std::unique_ptr<HidBackend> CreatePlatformHidBackend(EventLoop& loop, const HidBackendOptions& options)
+std::unique_ptr<HidBackend> CreatePlatformHidBackend(loops::EventLoop& loop, const HidBackendOptions& options)
 {
     return std::make_unique<windows_hid::WindowsHidBackend>(loop, options);
 }
 
-} // namespace hid
+} // namespace device

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-namespace hid::windows_hid {
+namespace device::windows_hid {
 
 // The device list's view of Windows: the present HID interfaces from
 // SetupAPI, each one top-level collection, asked through the HID class
@@ -16,7 +16,7 @@ namespace hid::windows_hid {
 // or watch; without either it lists nothing.
 class WindowsHidBackend : public HidBackend {
 public:
-    WindowsHidBackend(EventLoop& loop, const HidBackendOptions& options);
+    WindowsHidBackend(loops::EventLoop& loop, const HidBackendOptions& options);
     ~WindowsHidBackend() override;
 
     std::vector<HidCollectionInfo> Scan() override;
@@ -27,7 +27,7 @@ public:
 private:
     const HidServices* Services(); // loaded on first use
 
-    EventLoop& loop_;
+    loops::EventLoop& loop_;
     HidBackendOptions options_;
     bool servicesAsked_ = false;
     const HidServices* services_ = nullptr;
@@ -37,4 +37,4 @@ private:
     std::map<std::string, std::wstring> paths_;
 };
 
-} // namespace hid::windows_hid
+} // namespace device::windows_hid

@@ -29,11 +29,11 @@ constexpr int kSignals[] = {SIGINT, SIGTERM};
 struct StopRequest::Platform {
     int Read = -1;
     int Write = -1;
-    std::unique_ptr<hid::EventLoop::Watch> Watch;
+    std::unique_ptr<loops::EventLoop::Watch> Watch;
     struct sigaction Previous[2] {};
 };
 
-StopRequest::StopRequest(hid::EventLoop& loop) : platform_(std::make_unique<Platform>())
+StopRequest::StopRequest(loops::EventLoop& loop) : platform_(std::make_unique<Platform>())
 {
     int ends[2];
     if (::pipe(ends) == 0) {

@@ -34,7 +34,7 @@ constexpr UINT kControlCExit = 0xC000013AU;
 
 struct StopRequest::Platform {};
 
-StopRequest::StopRequest(hid::EventLoop&) : platform_(std::make_unique<Platform>())
+StopRequest::StopRequest(loops::EventLoop&) : platform_(std::make_unique<Platform>())
 {
     mainThread = ::GetCurrentThreadId();
     ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);

@@ -7,7 +7,7 @@
 
 // An event loop that the test turns by hand: posted calls wait until
 // RunPending(), as they wait for the real loop's next turn.
-class ManualEventLoop : public hid::EventLoop {
+class ManualEventLoop : public loops::EventLoop {
 public:
     void Post(std::function<void()> call) override { posted_.push_back(std::move(call)); }
     std::unique_ptr<Watch> WatchReadable(int, std::function<void()>) override { return nullptr; }

@@ -12,8 +12,8 @@
 
 #include <cerrno>
 
-using hid::MemoryHidBackend;
-using hid::THidDevice;
+using device::MemoryHidBackend;
+using device::HidDevice;
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace {
 struct Fixture {
     ManualEventLoop loop;
     MemoryHidBackend* backend = new MemoryHidBackend(loop);
-    hid::THidDeviceController controller{std::unique_ptr<hid::HidBackend>(backend), loop};
+    device::DeviceList controller{std::unique_ptr<device::HidBackend>(backend), loop};
 
     std::string Plug(std::uint16_t vendor, std::uint16_t product, std::uint16_t usage = 0x80)
     {
@@ -59,7 +59,7 @@ TEST_CASE("the matching rule tests vendor and product before it asks for capabil
         Fixture f;
         const std::string name = f.Plug(c.Vendor, c.Product, c.Usage);
         f.Settle();
-        CHECK(hid::kLedMatrix.Match(f.controller.Device(0)) == c.Matches);
+        CHECK(device::kLedMatrix.Match(f.controller.Device(0)) == c.Matches);
         CHECK(f.backend->CapabilityQueries(name) == (c.CapsAsked ? 1 : 0));
         CHECK(f.backend->Opens(name) == 0); // matching opens nothing
     }
@@ -81,14 +81,14 @@ TEST_CASE("enumeration offers the entries in list order and stops after the firs
     f.Settle();
 
     std::vector<std::pair<std::string, int>> offered;
-    CHECK(f.controller.ForEach([&](THidDevice& HidDev, int Idx) {
+    CHECK(f.controller.ForEach([&](HidDevice& HidDev, int Idx) {
         offered.emplace_back(HidDev.Info().Identity, Idx);
         return true;
     }) == 3);
     CHECK(offered == std::vector<std::pair<std::string, int>>{{a, 0}, {b, 1}, {c, 2}});
 
     offered.clear();
-    CHECK(f.controller.ForEach([&](THidDevice& HidDev, int Idx) {
+    CHECK(f.controller.ForEach([&](HidDevice& HidDev, int Idx) {
         offered.emplace_back(HidDev.Info().Identity, Idx);
         return Idx < 1;
     }) == 2);
@@ -104,7 +104,7 @@ TEST_CASE("every handle opened during a call is closed when it returns")
     f.Settle();
     std::vector<int> openDuringCall;
     int writesDone = 0;
-    f.controller.ForEach([&](THidDevice& HidDev, int) {
+    f.controller.ForEach([&](HidDevice& HidDev, int) {
         const std::uint8_t report[9] = {};
         writesDone += HidDev.WriteReport(report).ok();
         writesDone += HidDev.WriteReport(report).ok(); // the second write reuses the open handle
@@ -123,7 +123,7 @@ TEST_CASE("a rescan keeps the entries still present in place and appends new one
     Fixture f;
     const std::string a = f.Plug(0x07C0, 0x0140), b = f.Plug(0x07C0, 0x0141), c = f.Plug(0x07C0, 0x0142);
     f.Settle();
-    THidDevice* entryOfC = &f.controller.Device(2);
+    HidDevice* entryOfC = &f.controller.Device(2);
     (void)f.controller.Device(2).Caps();
 
     f.backend->Unplug(b);
@@ -142,7 +142,7 @@ TEST_CASE("capabilities are asked for once per entry")
     Fixture f;
     const std::string a = f.Plug(0x07C0, 0x0140);
     f.Settle();
-    THidDevice& entry = f.controller.Device(0);
+    HidDevice& entry = f.controller.Device(0);
     CHECK(entry.Caps().OutputReportByteLength == 9);
     CHECK(entry.Caps().Usage == 0x80);
     CHECK(f.backend->CapabilityQueries(a) == 1);
@@ -181,7 +181,7 @@ TEST_CASE("a refused open fails the transfer with its error")
     f.Settle();
     f.backend->RefuseOpen(a, EACCES);
     const std::uint8_t report[9] = {};
-    const hid::IoResult result = f.controller.Device(0).WriteReport(report);
+    const device::IoResult result = f.controller.Device(0).WriteReport(report);
     CHECK(result.Errno == EACCES);
     CHECK_FALSE(f.controller.Device(0).IsOpen());
     CHECK(f.backend->Writes().empty());

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-using form_layout::Box;
-using form_layout::Control;
+using editor::form_layout::Box;
+using editor::form_layout::Control;
 
 TEST_CASE("the LEDs stand edge to edge and each field level with its row")
 {
@@ -18,39 +18,39 @@ TEST_CASE("the LEDs stand edge to edge and each field level with its row")
         for (int c = 0; c < 8; ++c) {
             CAPTURE(r);
             CAPTURE(c);
-            CHECK(form_layout::Led(r, c) == Box{8 + 23 * c, 8 + 22 * r, 23, 22});
-            CHECK(form_layout::LedName(r, c) == "Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
+            CHECK(editor::form_layout::Led(r, c) == Box{8 + 23 * c, 8 + 22 * r, 23, 22});
+            CHECK(editor::form_layout::LedName(r, c) == "Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
         }
-        CHECK(form_layout::Field(r) == Box{204, 8 + 22 * r, 22, 21});
-        CHECK(form_layout::FieldName(r) == "Row " + std::to_string(r + 1) + " value");
+        CHECK(editor::form_layout::Field(r) == Box{204, 8 + 22 * r, 22, 21});
+        CHECK(editor::form_layout::FieldName(r) == "Row " + std::to_string(r + 1) + " value");
         // Right of the grid, inside the client area.
-        CHECK(form_layout::Field(r).Left >= form_layout::Led(r, 7).Left + form_layout::Led(r, 7).Width);
-        CHECK(form_layout::Field(r).Left + form_layout::Field(r).Width <= form_layout::kClientWidth);
+        CHECK(editor::form_layout::Field(r).Left >= editor::form_layout::Led(r, 7).Left + editor::form_layout::Led(r, 7).Width);
+        CHECK(editor::form_layout::Field(r).Left + editor::form_layout::Field(r).Width <= editor::form_layout::kClientWidth);
     }
-    CHECK(form_layout::kFieldMaxLength == 2);
-    CHECK(std::string(form_layout::kFieldDescription) == "The row's value in hexadecimal, bit 0 the leftmost LED");
+    CHECK(editor::form_layout::kFieldMaxLength == 2);
+    CHECK(std::string(editor::form_layout::kFieldDescription) == "The row's value in hexadecimal, bit 0 the leftmost LED");
 }
 
 TEST_CASE("the push buttons stand below the grid with their captions")
 {
     const struct {
-        form_layout::Command Does;
+        editor::form_layout::Command Does;
         const char* Caption;
         int Left;
     } expected[] = {
-        {form_layout::Command::ClearAll, "Clear All", 8},
-        {form_layout::Command::SetAll, "Set All", 75},
-        {form_layout::Command::Read, "Read", 142},
+        {editor::form_layout::Command::ClearAll, "Clear All", 8},
+        {editor::form_layout::Command::SetAll, "Set All", 75},
+        {editor::form_layout::Command::Read, "Read", 142},
     };
-    REQUIRE(form_layout::kPushButtons.size() == 3);
+    REQUIRE(editor::form_layout::kPushButtons.size() == 3);
     for (std::size_t i = 0; i < 3; ++i) {
         CAPTURE(expected[i].Caption);
-        CHECK(form_layout::kPushButtons[i].Does == expected[i].Does);
-        CHECK(std::string(form_layout::kPushButtons[i].Caption) == expected[i].Caption);
-        CHECK(form_layout::kPushButtons[i].Bounds == Box{expected[i].Left, 200, 49, 25});
+        CHECK(editor::form_layout::kPushButtons[i].Does == expected[i].Does);
+        CHECK(std::string(editor::form_layout::kPushButtons[i].Caption) == expected[i].Caption);
+        CHECK(editor::form_layout::kPushButtons[i].Bounds == Box{expected[i].Left, 200, 49, 25});
     }
-    CHECK(form_layout::kClientWidth == 234);
-    CHECK(form_layout::kClientHeight == 234);
+    CHECK(editor::form_layout::kClientWidth == 234);
+    CHECK(editor::form_layout::kClientHeight == 234);
 }
 
 TEST_CASE("the controls are made, tabbed through and read each in its own order")
@@ -65,13 +65,13 @@ TEST_CASE("the controls are made, tabbed through and read each in its own order"
     for (int r = 1; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
             made.push_back(led(r, c));
-    CHECK(form_layout::CreationOrder() == made);
+    CHECK(editor::form_layout::CreationOrder() == made);
 
     std::vector<Control> tabbed;
     for (int r = 0; r < 8; ++r)
         tabbed.push_back(field(r));
     tabbed.insert(tabbed.end(), {push(0), push(1), push(2)});
-    CHECK(form_layout::TabOrder() == tabbed);
+    CHECK(editor::form_layout::TabOrder() == tabbed);
 
     std::vector<Control> read;
     for (int r = 0; r < 8; ++r) {
@@ -80,5 +80,5 @@ TEST_CASE("the controls are made, tabbed through and read each in its own order"
         read.push_back(field(r));
     }
     read.insert(read.end(), {push(0), push(1), push(2)});
-    CHECK(form_layout::ReadingOrder() == read);
+    CHECK(editor::form_layout::ReadingOrder() == read);
 }

@@ -30,8 +30,8 @@ struct Editor {
     explicit Editor(std::initializer_list<std::uint16_t> outputLengths = {9})
     {
         for (std::uint16_t length : outputLengths)
-            Devices.push_back(Backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, length)));
-        Backend->Plug(0x07C1, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9)); // not a matrix
+            Devices.push_back(Backend->Plug(0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, length)));
+        Backend->Plug(0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)); // not a matrix
         Loop.RunPending();
     }
 
@@ -52,12 +52,12 @@ struct Editor {
     }
 
     ManualEventLoop Loop;
-    hid::MemoryHidBackend* Backend = new hid::MemoryHidBackend(Loop);
+    device::MemoryHidBackend* Backend = new device::MemoryHidBackend(Loop);
     std::vector<std::string> Devices;
-    std::vector<PatternChange> Told;
+    std::vector<editor::PatternChange> Told;
     // What the view is told comes before the sends it announces.
     std::vector<std::size_t> WritesWhenTold;
-    MatrixEditor Edit{std::unique_ptr<hid::HidBackend>(Backend), Loop, [this](const PatternChange& change) {
+    editor::MatrixEditor Edit{std::unique_ptr<device::HidBackend>(Backend), Loop, [this](const editor::PatternChange& change) {
                           Told.push_back(change);
                           WritesWhenTold.push_back(Backend->Writes().size());
                       }};
@@ -68,14 +68,14 @@ struct Editor {
 TEST_CASE("the editor starts its device list from the loop and sends nothing at start-up")
 {
     ManualEventLoop loop;
-    auto* backend = new hid::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9));
-    MatrixEditor edit(std::unique_ptr<hid::HidBackend>(backend), loop);
+    auto* backend = new device::MemoryHidBackend(loop);
+    const std::string matrix = backend->Plug(0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    editor::MatrixEditor edit(std::unique_ptr<device::HidBackend>(backend), loop);
     CHECK_FALSE(edit.Link().Devices().Started());
     loop.RunPending();
     CHECK(edit.Link().Devices().Started());
     CHECK(edit.Link().Devices().Count() == 1);
-    CHECK(edit.Shown().Report() == TLedReport{});
+    CHECK(edit.Shown().Report() == device::LedReport{});
     CHECK(edit.LastReadBytes() == 0);
     CHECK(backend->Writes().empty());
     CHECK(backend->Reads(matrix) == 0);
@@ -169,7 +169,7 @@ TEST_CASE("a read that gets nothing changes nothing")
 {
     Editor e;
     e.Edit.SetRowText(6, "4");
-    const TLedReport before = e.Edit.Shown().Report();
+    const device::LedReport before = e.Edit.Shown().Report();
     e.Backend->ClearWrites();
     e.Edit.Read(); // nothing queued: the read times out
     CHECK(e.Edit.LastReadBytes() == 0);
@@ -194,7 +194,7 @@ TEST_CASE("a read asks for the device's whole input report and keeps at most 64 
     for (const auto& c : cases) {
         CAPTURE(c.Name);
         Editor e({});
-        const std::string matrix = e.Backend->Plug(0x07C0, 0x0141, hid::MemoryHidBackend::Collection(0x80, c.InputLength, 9));
+        const std::string matrix = e.Backend->Plug(0x07C0, 0x0141, device::MemoryHidBackend::Collection(0x80, c.InputLength, 9));
         e.Loop.RunPending();
         e.Backend->QueueInputReport(matrix, Bytes(c.Delivered, 0x01));
         e.Edit.Read();

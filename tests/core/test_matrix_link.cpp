@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-using hid::MemoryHidBackend;
+using device::MemoryHidBackend;
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Link {
 
     ManualEventLoop Loop;
     MemoryHidBackend* Backend = new MemoryHidBackend(Loop);
-    hid::MatrixLink Matrices{std::unique_ptr<hid::HidBackend>(Backend), Loop};
+    device::MatrixLink Matrices{std::unique_ptr<device::HidBackend>(Backend), Loop};
 };
 
 } // namespace
@@ -35,7 +35,7 @@ TEST_CASE("a send goes to every matrix in list order, past one that refuses it, 
                       refusing = l.Plug(0x07C0, 0x0142), c = l.Plug(0x07C0, 0x0143);
     l.Loop.RunPending();
     l.Backend->RefuseWrite(refusing, EIO);
-    TLedReport report{};
+    device::LedReport report{};
     report[0] = 0x55; // the collection's own report ID goes out in its place
     report[1] = 0x81;
     l.Matrices.Send(report);
@@ -72,7 +72,7 @@ TEST_CASE("a read asks the first matrix only, whatever comes of it")
         if (c.FirstAnswers)
             l.Backend->QueueInputReport(first, {0x00, 0xA5, 0x5A, 0, 0, 0, 0, 0, 0x01});
         l.Backend->QueueInputReport(second, {0x00, 0xFF});
-        TLedReport report;
+        device::LedReport report;
         report.fill(0xEE);
         CHECK(l.Matrices.ReadFirst(report) == c.Bytes);
         CHECK(report[1] == (c.FirstAnswers ? 0xA5 : 0x00));
@@ -89,7 +89,7 @@ TEST_CASE("with no matrix listed a read gets nothing and a send writes nothing")
     Link l;
     l.Plug(0x1234, 0x0001);
     l.Loop.RunPending();
-    TLedReport report{};
+    device::LedReport report{};
     CHECK(l.Matrices.ReadFirst(report) == 0);
     l.Matrices.Send(report);
     CHECK(l.Backend->Writes().empty());

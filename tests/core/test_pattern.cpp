@@ -14,7 +14,7 @@ using Rows = std::vector<std::uint8_t>;
 
 namespace {
 
-Texts TextsOf(const Pattern& p)
+Texts TextsOf(const editor::Pattern& p)
 {
     Texts texts;
     for (int r = 0; r < 8; ++r)
@@ -22,18 +22,18 @@ Texts TextsOf(const Pattern& p)
     return texts;
 }
 
-Rows RowsOf(const Pattern& p)
+Rows RowsOf(const editor::Pattern& p)
 {
     Rows rows;
     for (int r = 0; r < 8; ++r)
-        rows.push_back(p.Report()[led_report::RowByte(r)]);
+        rows.push_back(p.Report()[device::led_report::RowByte(r)]);
     return rows;
 }
 
 // A report as a read brings it: byte 0, then the rows.
-TLedReport ReadReport(std::uint8_t id, Rows rows)
+device::LedReport ReadReport(std::uint8_t id, Rows rows)
 {
-    TLedReport report{};
+    device::LedReport report{};
     report[0] = id;
     for (std::size_t i = 0; i < rows.size(); ++i)
         report[1 + i] = rows[i];
@@ -46,9 +46,9 @@ const Texts kZeros(8, "00");
 
 TEST_CASE("a new pattern shows 00 in every row and a report of zeros")
 {
-    const Pattern p;
+    const editor::Pattern p;
     CHECK(TextsOf(p) == kZeros);
-    CHECK(p.Report() == TLedReport{});
+    CHECK(p.Report() == device::LedReport{});
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
             CHECK_FALSE(p.Lit(r, c));
@@ -56,13 +56,13 @@ TEST_CASE("a new pattern shows 00 in every row and a report of zeros")
 
 TEST_CASE("each operation: the texts and rows it leaves, what it changed on screen, how often it sends")
 {
-    using Step = std::function<PatternChange(Pattern&)>;
-    const auto toggle = [](int r, int c) { return Step([=](Pattern& p) { return p.ToggleLed(r, c); }); };
+    using Step = std::function<editor::PatternChange(editor::Pattern&)>;
+    const auto toggle = [](int r, int c) { return Step([=](editor::Pattern& p) { return p.ToggleLed(r, c); }); };
     const auto type = [](int r, std::string text) {
-        return Step([=](Pattern& p) { return p.SetRowText(r, text); });
+        return Step([=](editor::Pattern& p) { return p.SetRowText(r, text); });
     };
-    const Step setAll = [](Pattern& p) { return p.SetAll(); };
-    const Step clearAll = [](Pattern& p) { return p.ClearAll(); };
+    const Step setAll = [](editor::Pattern& p) { return p.SetAll(); };
+    const Step clearAll = [](editor::Pattern& p) { return p.ClearAll(); };
     const auto rows = [](std::initializer_list<int> list) {
         std::bitset<8> set;
         for (int r : list)
@@ -78,7 +78,7 @@ TEST_CASE("each operation: the texts and rows it leaves, what it changed on scre
         Step Operation;
         Texts TextsAfter;
         Rows RowsAfter;
-        PatternChange Change;
+        editor::PatternChange Change;
     } cases[] = {
         {"a click lights the LED and sends twice", {}, toggle(2, 3),
          {"00", "00", "08", "00", "00", "00", "00", "00"}, {0, 0, 0x08, 0, 0, 0, 0, 0}, {rows({2}), rows({2}), 2}},
@@ -111,10 +111,10 @@ TEST_CASE("each operation: the texts and rows it leaves, what it changed on scre
     };
     for (const auto& c : cases) {
         CAPTURE(c.Name);
-        Pattern p;
+        editor::Pattern p;
         for (const Step& step : c.Before)
             step(p);
-        const PatternChange change = c.Operation(p);
+        const editor::PatternChange change = c.Operation(p);
         CHECK(TextsOf(p) == c.TextsAfter);
         CHECK(RowsOf(p) == c.RowsAfter);
         CHECK(change.Texts.to_ulong() == c.Change.Texts.to_ulong());
@@ -131,13 +131,13 @@ TEST_CASE("each operation: the texts and rows it leaves, what it changed on scre
 
 TEST_CASE("a load shows the rows read in two digits, keeps the whole report and sends nothing")
 {
-    Pattern p;
+    editor::Pattern p;
     p.SetRowText(3, "a5");
     p.SetRowText(0, "1");
-    TLedReport read = ReadReport(0x07, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+    device::LedReport read = ReadReport(0x07, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     read[9] = 0x5A;
     read[63] = 0xC3;
-    const PatternChange change = p.Load(read, 64);
+    const editor::PatternChange change = p.Load(read, 64);
     CHECK(TextsOf(p) == Texts{"01", "02", "04", "08", "10", "20", "40", "80"});
     CHECK(p.Report() == read);
     CHECK(change.Sends == 0);
@@ -153,11 +153,11 @@ TEST_CASE("a load shows the rows read in two digits, keeps the whole report and 
 
 TEST_CASE("a load of nothing changes nothing")
 {
-    Pattern p;
+    editor::Pattern p;
     p.SetRowText(6, "4");
-    const TLedReport before = p.Report();
-    const PatternChange change = p.Load(ReadReport(0x01, {0xFF, 0xFF}), 0);
-    CHECK(change == PatternChange{});
+    const device::LedReport before = p.Report();
+    const editor::PatternChange change = p.Load(ReadReport(0x01, {0xFF, 0xFF}), 0);
+    CHECK(change == editor::PatternChange{});
     CHECK(p.Report() == before);
     CHECK(p.RowText(6) == "4");
 }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-using hid::ParseReportDescriptor;
+using device::ParseReportDescriptor;
 
 namespace {
 
@@ -31,18 +31,18 @@ std::string Repeated(const std::string& text, int times)
 
 void CheckCollections(const std::vector<std::uint8_t>& descriptor, const std::vector<RecordedCollection>& expected)
 {
-    const hid::ParsedDescriptor parsed = ParseReportDescriptor(descriptor);
+    const device::ParsedDescriptor parsed = ParseReportDescriptor(descriptor);
     REQUIRE_MESSAGE(parsed.ok(), (parsed.Error ? parsed.Error->Message : std::string()));
     REQUIRE(parsed.Collections.size() == expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         CAPTURE(i);
-        hid::HIDP_CAPS want;
+        device::HIDP_CAPS want;
         want.UsagePage = static_cast<std::uint16_t>(expected[i].UsagePage);
         want.Usage = static_cast<std::uint16_t>(expected[i].Usage);
         want.InputReportByteLength = static_cast<std::uint16_t>(expected[i].Input);
         want.OutputReportByteLength = static_cast<std::uint16_t>(expected[i].Output);
         want.FeatureReportByteLength = static_cast<std::uint16_t>(expected[i].Feature);
-        const hid::HIDP_CAPS& caps = parsed.Collections[i].Caps;
+        const device::HIDP_CAPS& caps = parsed.Collections[i].Caps;
         CHECK(caps.UsagePage == want.UsagePage);
         CHECK(caps.Usage == want.Usage);
         CHECK(caps.InputReportByteLength == want.InputReportByteLength);
@@ -87,7 +87,7 @@ TEST_CASE("globals, locals, usages and long items are read as the HID rules say"
 TEST_CASE("report IDs are grouped per collection")
 {
     // The receiver: five collections, each with report IDs of its own.
-    const hid::ParsedDescriptor parsed = ParseReportDescriptor(RecordedBytes("logitech_receiver_046d_c534_if1_assembled"));
+    const device::ParsedDescriptor parsed = ParseReportDescriptor(RecordedBytes("logitech_receiver_046d_c534_if1_assembled"));
     REQUIRE(parsed.ok());
     REQUIRE(parsed.Collections.size() == 5);
     CHECK(parsed.Collections[0].InputReportIds == std::vector<std::uint8_t>{0x02});
@@ -96,7 +96,7 @@ TEST_CASE("report IDs are grouped per collection")
     CHECK(parsed.Collections[3].OutputReportIds == std::vector<std::uint8_t>{0x10});
     CHECK(parsed.Collections[3].UsesReportIds());
 
-    const hid::ParsedDescriptor matrix = ParseReportDescriptor(FromHex("0600ff0980a1017508950881029102c0"));
+    const device::ParsedDescriptor matrix = ParseReportDescriptor(FromHex("0600ff0980a1017508950881029102c0"));
     REQUIRE(matrix.ok());
     CHECK(matrix.Collections[0].OutputReportIds == std::vector<std::uint8_t>{0});
     CHECK_FALSE(matrix.Collections[0].UsesReportIds());
@@ -129,7 +129,7 @@ TEST_CASE("malformed descriptors are refused at the byte that is wrong")
     };
     for (const auto& c : cases) {
         CAPTURE(c.Name);
-        const hid::ParsedDescriptor parsed = ParseReportDescriptor(FromHex(c.Hex));
+        const device::ParsedDescriptor parsed = ParseReportDescriptor(FromHex(c.Hex));
         CHECK_FALSE(parsed.ok());
         CHECK(parsed.Collections.empty());
         REQUIRE(parsed.Error.has_value());

@@ -21,7 +21,7 @@ TEST_CASE("a field's text gives its row value")
     };
     for (const auto& c : cases) {
         CAPTURE(c.Name);
-        CHECK(int(RowValueOf(c.Text)) == c.Value);
+        CHECK(int(device::RowValueOf(c.Text)) == c.Value);
     }
 }
 
@@ -30,8 +30,8 @@ TEST_CASE("a row value is written as two upper-case digits and reads back")
     for (int v = 0; v <= 255; ++v) {
         char expected[3];
         std::snprintf(expected, sizeof expected, "%02X", v);
-        const std::string text = RowText(static_cast<std::uint8_t>(v));
+        const std::string text = device::RowText(static_cast<std::uint8_t>(v));
         CHECK(text == expected);
-        CHECK(int(RowValueOf(text)) == v);
+        CHECK(int(device::RowValueOf(text)) == v);
     }
 }

@@ -21,8 +21,8 @@ Bytes operator+(Bytes head, const Bytes& tail)
 }
 
 // An F (bit 0 the leftmost LED) and an arrow, and the same as netpbm rows.
-const Pattern kF{0x0F, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00};
-const Pattern kArrow{0x10, 0x20, 0x7F, 0x20, 0x10, 0x00, 0x00, 0x00};
+const MatrixRows kF{0x0F, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00};
+const MatrixRows kArrow{0x10, 0x20, 0x7F, 0x20, 0x10, 0x00, 0x00, 0x00};
 
 // A pattern's row as raw PBM packs it: the leftmost pixel in the high bit.
 std::uint8_t Packed(std::uint8_t row)
@@ -34,7 +34,7 @@ std::uint8_t Packed(std::uint8_t row)
     return packed;
 }
 
-std::string PlainBits(const Pattern& pattern, const char* between)
+std::string PlainBits(const MatrixRows& pattern, const char* between)
 {
     std::string text;
     for (int row = 0; row < 8; ++row) {
@@ -45,7 +45,7 @@ std::string PlainBits(const Pattern& pattern, const char* between)
     return text;
 }
 
-Bytes RawBits(const Pattern& pattern)
+Bytes RawBits(const MatrixRows& pattern)
 {
     Bytes bytes;
     for (std::uint8_t row : pattern)
@@ -54,7 +54,7 @@ Bytes RawBits(const Pattern& pattern)
 }
 
 // Grey levels: `on` where the pattern lights, `off` elsewhere.
-std::string PlainGrey(const Pattern& pattern, int on, int off)
+std::string PlainGrey(const MatrixRows& pattern, int on, int off)
 {
     std::string text;
     for (int row = 0; row < 8; ++row)
@@ -63,12 +63,12 @@ std::string PlainGrey(const Pattern& pattern, int on, int off)
     return text;
 }
 
-std::vector<Pattern> Frames(const Bytes& bytes, std::optional<unsigned> threshold = std::nullopt)
+std::vector<MatrixRows> Frames(const Bytes& bytes, std::optional<unsigned> threshold = std::nullopt)
 {
     const auto result = ImageFrames(bytes, threshold);
     if (const auto* refusal = std::get_if<std::string>(&result))
         FAIL("refused: ", *refusal);
-    return std::get<std::vector<Pattern>>(result);
+    return std::get<std::vector<MatrixRows>>(result);
 }
 
 } // namespace
@@ -102,36 +102,36 @@ TEST_CASE("each format gives its picture")
     };
     for (const auto& c : cases) {
         CAPTURE(c.Name);
-        CHECK(Frames(c.File) == std::vector<Pattern>{kF});
+        CHECK(Frames(c.File) == std::vector<MatrixRows>{kF});
     }
 }
 
 TEST_CASE("a strip 8 wide or 8 high is frames in order, and the threshold is the option's")
 {
     // Top to bottom: the F, then the arrow.
-    CHECK(Frames(Of("P1 8 16\n" + PlainBits(kF, " ") + PlainBits(kArrow, " "))) == std::vector<Pattern>{kF, kArrow});
+    CHECK(Frames(Of("P1 8 16\n" + PlainBits(kF, " ") + PlainBits(kArrow, " "))) == std::vector<MatrixRows>{kF, kArrow});
     CHECK(Frames(Of("P4 8 24\n") + RawBits(kArrow) + RawBits(kF) + RawBits(kArrow)) ==
-          std::vector<Pattern>{kArrow, kF, kArrow});
+          std::vector<MatrixRows>{kArrow, kF, kArrow});
     // Left to right: each raw row holds a row of both frames.
     Bytes across = Of("P4 16 8\n");
     for (int row = 0; row < 8; ++row) {
         across.push_back(Packed(kF[row]));
         across.push_back(Packed(kArrow[row]));
     }
-    CHECK(Frames(across) == std::vector<Pattern>{kF, kArrow});
+    CHECK(Frames(across) == std::vector<MatrixRows>{kF, kArrow});
     std::string plainAcross = "P2 24 8 9\n";
     for (int row = 0; row < 8; ++row)
-        for (const Pattern& p : {kArrow, kArrow, kF})
+        for (const MatrixRows& p : {kArrow, kArrow, kF})
             for (int column = 0; column < 8; ++column)
                 plainAcross += ((p[row] >> column) & 1) ? "9 " : "0 ";
-    CHECK(Frames(Of(plainAcross)) == std::vector<Pattern>{kArrow, kArrow, kF});
+    CHECK(Frames(Of(plainAcross)) == std::vector<MatrixRows>{kArrow, kArrow, kF});
 
     // Levels 3 (dark) and 6 (lit) of 9: the threshold decides.
     const Bytes levels = Of("P2 8 8 9 " + PlainGrey(kF, 6, 3));
-    CHECK(Frames(levels) == std::vector<Pattern>{kF});
-    CHECK(Frames(levels, 5) == std::vector<Pattern>{kF});
-    CHECK(Frames(levels, 2) == std::vector<Pattern>{Pattern{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}});
-    CHECK(Frames(levels, 6) == std::vector<Pattern>{Pattern{}});
+    CHECK(Frames(levels) == std::vector<MatrixRows>{kF});
+    CHECK(Frames(levels, 5) == std::vector<MatrixRows>{kF});
+    CHECK(Frames(levels, 2) == std::vector<MatrixRows>{MatrixRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}});
+    CHECK(Frames(levels, 6) == std::vector<MatrixRows>{MatrixRows{}});
 }
 
 TEST_CASE("anything else is refused with what was found")

@@ -9,11 +9,11 @@ using namespace ledsctl;
 TEST_CASE("every rotation and flip of an F, and read undoes each")
 {
     // An F in the top left corner: its spine in column 0, bars to the right.
-    const Pattern f{0x0F, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00};
+    const MatrixRows f{0x0F, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00};
     const struct {
         const char* Degrees;
         Flip Mirror;
-        Pattern Sent;
+        MatrixRows Sent;
     } cases[] = {
         {"0", Flip::None, f},
         // A quarter turn clockwise: the spine becomes the top row's right

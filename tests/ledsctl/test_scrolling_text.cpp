@@ -48,23 +48,23 @@ TEST_CASE("a short message scrolls in from the right, one column per frame, and 
     // H is 5 columns (7F 08 08 08 7F), then one blank, then i (7D): 7 columns.
     CHECK(TextColumns("Hi") == std::vector<std::uint8_t>{0x7F, 0x08, 0x08, 0x08, 0x7F, 0x00, 0x7D});
     const auto scrolled = ScrollingText("Hi");
-    REQUIRE(std::holds_alternative<std::vector<Pattern>>(scrolled));
-    const auto& frames = std::get<std::vector<Pattern>>(scrolled);
+    REQUIRE(std::holds_alternative<std::vector<MatrixRows>>(scrolled));
+    const auto& frames = std::get<std::vector<MatrixRows>>(scrolled);
     REQUIRE(frames.size() == 7 + 7);
     // The first frame: H's left column alone, at the right edge (bit 7).
-    CHECK(frames.front() == Pattern{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00});
-    CHECK(frames[1] == Pattern{0x40, 0x40, 0x40, 0xC0, 0x40, 0x40, 0x40, 0x00});
+    CHECK(frames.front() == MatrixRows{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00});
+    CHECK(frames[1] == MatrixRows{0x40, 0x40, 0x40, 0xC0, 0x40, 0x40, 0x40, 0x00});
     // Frame 6: the whole of "Hi" in columns 1 to 7.
-    CHECK(frames[6] == Pattern{0xA2, 0x22, 0xA2, 0xBE, 0xA2, 0xA2, 0xA2, 0x00});
+    CHECK(frames[6] == MatrixRows{0xA2, 0x22, 0xA2, 0xBE, 0xA2, 0xA2, 0xA2, 0x00});
     // The last: i's one column at the left edge (bit 0).
-    CHECK(frames.back() == Pattern{0x01, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00});
+    CHECK(frames.back() == MatrixRows{0x01, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00});
     // Each frame is the one before moved one column left, a new column coming in at the right.
     for (std::size_t i = 1; i < frames.size(); ++i)
         for (int row = 0; row < 8; ++row)
             CHECK((frames[i][row] & 0x7F) == (frames[i - 1][row] >> 1));
 
     // Descenders reach the bottom row.
-    const auto g = std::get<std::vector<Pattern>>(ScrollingText("g"));
+    const auto g = std::get<std::vector<MatrixRows>>(ScrollingText("g"));
     CHECK((g.back()[7] | g[g.size() - 2][7]) != 0);
 }
 

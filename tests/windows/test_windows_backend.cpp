@@ -31,16 +31,16 @@ namespace {
 constexpr std::chrono::seconds kListWait{20};
 
 // The platform's backend, with a count of every open asked of it.
-class CountingBackend : public hid::HidBackend {
+class CountingBackend : public device::HidBackend {
 public:
-    explicit CountingBackend(hid::EventLoop& loop) : real_(hid::CreatePlatformHidBackend(loop)) {}
+    explicit CountingBackend(loops::EventLoop& loop) : real_(device::CreatePlatformHidBackend(loop)) {}
 
-    std::vector<hid::HidCollectionInfo> Scan() override { return real_->Scan(); }
-    hid::TopLevelCollection Capabilities(const hid::HidCollectionInfo& info) override
+    std::vector<device::HidCollectionInfo> Scan() override { return real_->Scan(); }
+    device::TopLevelCollection Capabilities(const device::HidCollectionInfo& info) override
     {
         return real_->Capabilities(info);
     }
-    hid::OpenResult Open(const hid::HidCollectionInfo& info) override
+    device::OpenResult Open(const device::HidCollectionInfo& info) override
     {
         ++Opens[info.Identity];
         return real_->Open(info);
@@ -57,14 +57,14 @@ public:
     int Changes = 0;
 
 private:
-    std::unique_ptr<hid::HidBackend> real_;
+    std::unique_ptr<device::HidBackend> real_;
 };
 
 // A device list over the real backend, and the host's emulated devices.
 // Each case runs in a Wine and a testbed of its own (see the CMake file).
 struct WineDevices {
     // The entry of the collection with these IDs, or null.
-    hid::THidDevice* Find(std::uint16_t vendor, std::uint16_t product)
+    device::HidDevice* Find(std::uint16_t vendor, std::uint16_t product)
     {
         for (int i = 0; i < Controller.Count(); ++i)
             if (Controller.Device(i).VendorID() == vendor && Controller.Device(i).ProductID() == product)
@@ -81,16 +81,16 @@ struct WineDevices {
         return node;
     }
 
-    hid::THidDevice& Entry(std::uint16_t vendor, std::uint16_t product)
+    device::HidDevice& Entry(std::uint16_t vendor, std::uint16_t product)
     {
-        hid::THidDevice* device = Find(vendor, product);
+        device::HidDevice* device = Find(vendor, product);
         REQUIRE(device != nullptr);
         return *device;
     }
 
     loops::MessageEventLoop Loop;
     CountingBackend* Backend = new CountingBackend(Loop);
-    hid::THidDeviceController Controller{std::unique_ptr<hid::HidBackend>(Backend), Loop};
+    device::DeviceList Controller{std::unique_ptr<device::HidBackend>(Backend), Loop};
     HostLink Host;
 };
 
@@ -113,25 +113,25 @@ TEST_CASE("listing")
     wine.Plug(0x07C0, 0x0140, "led_matrix");
     const std::string numberedNode = wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
 
-    hid::THidDevice& plain = wine.Entry(0x07C0, 0x0140);
+    device::HidDevice& plain = wine.Entry(0x07C0, 0x0140);
     CHECK(plain.Info().Identity.find("vid_07c0&pid_0140") != std::string::npos);
     CHECK(plain.Info().Node == plain.Info().Identity);
     CHECK(plain.Caps().UsagePage == 0xFF00);
     CHECK(plain.Caps().Usage == 0x80);
     CHECK(plain.Caps().InputReportByteLength == 9);
     CHECK(plain.Caps().OutputReportByteLength == 9);
-    CHECK(hid::IsLedMatrix(plain));
+    CHECK(device::IsLedMatrix(plain));
 
-    hid::THidDevice& numbered = wine.Entry(0x07C0, 0x0141);
+    device::HidDevice& numbered = wine.Entry(0x07C0, 0x0141);
     CHECK(numbered.Caps().OutputReportByteLength == 9);
-    CHECK(hid::IsLedMatrix(numbered));
+    CHECK(device::IsLedMatrix(numbered));
     // Report ID 1 is this collection's only output report: the LED report
     // goes out with it in byte 0, whatever the buffer holds there.
-    TLedReport unnumbered{};
+    device::LedReport unnumbered{};
     unnumbered[1] = 0x81;
-    CHECK(hid::WriteLedReport(numbered, unnumbered).ok());
+    CHECK(device::WriteLedReport(numbered, unnumbered).ok());
     CHECK(wine.Host.Written(numberedNode, 9) == RowsReport({0x81}, 1));
-    numbered.CloseFile();
+    numbered.Close();
 }
 
 // A report reaches the node byte for byte; a read returns a fed report, or
@@ -141,47 +141,47 @@ TEST_CASE("transfers")
     WineDevices wine;
     const std::string plainNode = wine.Plug(0x07C0, 0x0140, "led_matrix");
     const std::string numberedNode = wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
-    hid::THidDevice& plain = wine.Entry(0x07C0, 0x0140);
-    hid::THidDevice& numbered = wine.Entry(0x07C0, 0x0141);
+    device::HidDevice& plain = wine.Entry(0x07C0, 0x0140);
+    device::HidDevice& numbered = wine.Entry(0x07C0, 0x0141);
 
     {
-        TLedReport report{};
+        device::LedReport report{};
         const Bytes rows = RowsReport({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
         std::copy(rows.begin(), rows.end(), report.begin());
-        const hid::IoResult sent = hid::WriteLedReport(plain, report);
+        const device::IoResult sent = device::WriteLedReport(plain, report);
         CHECK(sent.ok());
         CHECK(sent.Bytes == 9);
         CHECK(wine.Host.Written(plainNode, 9) == rows);
 
         report[0] = 1;
-        CHECK(hid::WriteLedReport(numbered, report).ok());
+        CHECK(device::WriteLedReport(numbered, report).ok());
         Bytes expected = rows;
         expected[0] = 1;
         CHECK(wine.Host.Written(numberedNode, 9) == expected);
-        plain.CloseFile();
-        numbered.CloseFile();
+        plain.Close();
+        numbered.Close();
     }
     {
         // A device without report IDs sends its 8 bytes; Windows puts ID 0 in
         // front. It keeps reports for the handles open when they arrive.
-        REQUIRE(plain.OpenFile().ok());
+        REQUIRE(plain.Open().ok());
         wine.Host.Feed(plainNode, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04});
-        TLedReport report{};
-        const hid::IoResult read = hid::ReadLedReport(plain, report);
+        device::LedReport report{};
+        const device::IoResult read = device::ReadLedReport(plain, report);
         REQUIRE(read.ok());
         CHECK(read.Bytes == 9);
         CHECK(Bytes(report.begin(), report.begin() + 9) == RowsReport({0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
 
         // Nothing fed: the read is cancelled at its bound and says so.
-        const hid::IoResult silent = hid::ReadLedReport(plain, report);
+        const device::IoResult silent = device::ReadLedReport(plain, report);
         CHECK(silent.Errno == ETIMEDOUT);
         // The cancelled read left the handle fit for the next one.
         wine.Host.Feed(plainNode, {0x11, 0, 0, 0, 0, 0, 0, 0x22});
-        const hid::IoResult again = hid::ReadLedReport(plain, report);
+        const device::IoResult again = device::ReadLedReport(plain, report);
         CHECK(again.ok());
         CHECK(report[1] == 0x11);
         CHECK(report[8] == 0x22);
-        plain.CloseFile();
+        plain.Close();
     }
 }
 
@@ -201,21 +201,21 @@ TEST_CASE("send pass")
     {
         // A failing write is an error, and the next device still gets its report.
         wine.Host.FailWrites(failing, EIO);
-        TLedReport report{};
+        device::LedReport report{};
         report[1] = 0x81;
-        const hid::IoResult refused = hid::WriteLedReport(wine.Entry(0x07C0, 0x0140), report);
+        const device::IoResult refused = device::WriteLedReport(wine.Entry(0x07C0, 0x0140), report);
         CHECK_FALSE(refused.ok());
         CHECK(refused.Errno == EIO);
-        CHECK(hid::WriteLedReport(wine.Entry(0x07C0, 0x0141), report).ok());
+        CHECK(device::WriteLedReport(wine.Entry(0x07C0, 0x0141), report).ok());
         CHECK(wine.Host.Written(working, 9) == RowsReport({0x81}));
-        wine.Entry(0x07C0, 0x0140).CloseFile();
-        wine.Entry(0x07C0, 0x0141).CloseFile();
+        wine.Entry(0x07C0, 0x0140).Close();
+        wine.Entry(0x07C0, 0x0141).Close();
     }
     {
         // The editor's click: two reports to every matrix, past the failing
         // one, and nothing opened that is not a matrix.
         auto* formBackend = new CountingBackend(wine.Loop);
-        MatrixEditor editor{std::unique_ptr<hid::HidBackend>(formBackend), wine.Loop};
+        editor::MatrixEditor editor{std::unique_ptr<device::HidBackend>(formBackend), wine.Loop};
         REQUIRE(wine.Loop.RunUntil([&] { return editor.Link().Devices().Count() >= 5; }, kListWait));
         editor.ToggleLed(0, 3);
         Bytes twice = RowsReport({0x08});
@@ -241,7 +241,7 @@ TEST_CASE("hot-plug")
     const int before = wine.Backend->Changes;
     const std::string node = wine.Plug(0x07C0, 0x0141, "led_matrix");
     CHECK(wine.Backend->Changes > before);
-    CHECK(hid::IsLedMatrix(wine.Entry(0x07C0, 0x0141)));
+    CHECK(device::IsLedMatrix(wine.Entry(0x07C0, 0x0141)));
 
     // Pulled out: noticed, and the list keeps only the other one.
     const int plugged = wine.Backend->Changes;
@@ -267,7 +267,7 @@ TEST_CASE("errors")
     };
     for (const auto& row : table) {
         CAPTURE(row.Windows);
-        const hid::IoResult failure = hid::windows_hid::FailureFromWindowsError(row.Windows, "write");
+        const device::IoResult failure = device::windows_hid::FailureFromWindowsError(row.Windows, "write");
         CHECK(failure.Errno == row.Errno);
         CHECK(failure.What == "write");
         CHECK_FALSE(failure.ok());
@@ -282,27 +282,27 @@ TEST_CASE("command")
     HostLink host;
     const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
     const auto loop = loops::CreatePlatformEventLoop();
-    hid::HidBackendOptions options;
+    device::HidBackendOptions options;
     options.WatchChanges = false;
-    options.DescribeOnly = hid::kLedMatrix;
-    hid::THidDeviceController list(hid::CreatePlatformHidBackend(*loop, options), *loop);
+    options.DescribeOnly = device::kLedMatrix;
+    device::DeviceList list(device::CreatePlatformHidBackend(*loop, options), *loop);
 
     // With no notices to follow, scanned again until Wine lists the device.
-    hid::THidDevice* matrix = nullptr;
+    device::HidDevice* matrix = nullptr;
     const auto deadline = std::chrono::steady_clock::now() + kListWait;
     while (!matrix && std::chrono::steady_clock::now() < deadline) {
         list.Rescan();
         for (int i = 0; i < list.Count() && !matrix; ++i)
-            if (hid::IsLedMatrix(list.Device(i)))
+            if (device::IsLedMatrix(list.Device(i)))
                 matrix = &list.Device(i);
         if (!matrix)
             ::Sleep(50);
     }
     REQUIRE(matrix != nullptr);
-    TLedReport report{};
+    device::LedReport report{};
     report[1] = 0x18;
-    CHECK(hid::WriteLedReport(*matrix, report).ok());
-    matrix->CloseFile();
+    CHECK(device::WriteLedReport(*matrix, report).ok());
+    matrix->Close();
     CHECK(host.Written(node, 9) == RowsReport({0x18}));
     CHECK(::GetModuleHandleW(L"user32.dll") == nullptr);
 

@@ -19,11 +19,11 @@ TEST_CASE("window start-up")
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     loops::MessageEventLoop loop;
-    auto* backend = new hid::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(0x07C0, 0x0140, hid::MemoryHidBackend::Collection(0x80, 9, 9));
-    TLedsWindow window(std::unique_ptr<hid::HidBackend>(backend), loop);
+    auto* backend = new device::MemoryHidBackend(loop);
+    const std::string matrix = backend->Plug(0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    win::LedsWindow window(std::unique_ptr<device::HidBackend>(backend), loop);
     REQUIRE(window.Handle() != nullptr);
-    const hid::THidDeviceController& list = window.Editor().Link().Devices();
+    const device::DeviceList& list = window.Editor().Link().Devices();
 
     // Not shown, no frame: the loop turns, the list waits.
     // Each check posts a call, so no turn blocks.
