@@ -17,4 +17,19 @@ void MatrixEditor::Read()
     Apply(pattern_.Load(read, lastReadBytes_));
 }
 
+void MatrixEditor::Run(form_layout::Command command)
+{
+    switch (command) {
+    case form_layout::Command::ClearAll:
+        ClearAll();
+        break;
+    case form_layout::Command::SetAll:
+        SetAll();
+        break;
+    case form_layout::Command::Read:
+        Read();
+        break;
+    }
+}
+
 } // namespace editor

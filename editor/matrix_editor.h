@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/form_layout.h"
 #include "editor/pattern.h"
 
 #include "loops/event_loop.h"
@@ -34,6 +35,8 @@ public:
     void ClearAll() { Apply(pattern_.ClearAll()); }
     // Reads the first matrix and shows what it sent.
     void Read();
+    // What a push button of the form does.
+    void Run(form_layout::Command command);
 
     // The bytes the last Read() got; 0 before any.
     std::size_t LastReadBytes() const { return lastReadBytes_; }

@@ -105,19 +105,7 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
         auto* button = new PushButtonWidget(QString::fromLatin1(entry.Caption), this);
         button->setGeometry(Geometry(entry.Bounds));
-        connect(button, &QPushButton::clicked, this, [this, does = entry.Does] {
-            switch (does) {
-            case editor::form_layout::Command::ClearAll:
-                editor_.ClearAll();
-                break;
-            case editor::form_layout::Command::SetAll:
-                editor_.SetAll();
-                break;
-            case editor::form_layout::Command::Read:
-                editor_.Read();
-                break;
-            }
-        });
+        connect(button, &QPushButton::clicked, this, [this, does = entry.Does] { editor_.Run(does); });
         pushButtons_.at(std::size_t(c)) = button;
         return button;
     }

@@ -121,7 +121,7 @@ void LedsWindow::Make(const editor::form_layout::Control& control)
     case editor::form_layout::Control::PushButton: {
         const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
         auto button = std::make_unique<PushButtonControl>(window_, WideFromUtf8(entry.Caption), entry.Bounds, dpi_);
-        button->OnClick = [this, does = entry.Does] { Run(does); };
+        button->OnClick = [this, does = entry.Does] { editor_.Run(does); };
         pushButtons_.at(std::size_t(c)) = std::move(button);
         break;
     }
@@ -154,21 +154,6 @@ std::vector<HWND> LedsWindow::ReadingOrder() const
         if (HWND handle = HandleOf(control))
             order.push_back(handle);
     return order;
-}
-
-void LedsWindow::Run(editor::form_layout::Command command)
-{
-    switch (command) {
-    case editor::form_layout::Command::ClearAll:
-        editor_.ClearAll();
-        break;
-    case editor::form_layout::Command::SetAll:
-        editor_.SetAll();
-        break;
-    case editor::form_layout::Command::Read:
-        editor_.Read();
-        break;
-    }
 }
 
 void LedsWindow::Draw(const editor::PatternChange& change)

@@ -62,7 +62,6 @@ public:
 private:
     void Make(const editor::form_layout::Control& control);
     HWND HandleOf(const editor::form_layout::Control& control) const;
-    void Run(editor::form_layout::Command command);
     // Shows what the editor changed.
     void Draw(const editor::PatternChange& change);
     void OnCommand(HWND control, WORD code);
