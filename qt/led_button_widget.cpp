@@ -25,13 +25,13 @@ void LedButtonWidget::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), checkered);
     qDrawWinButton(&painter, rect(), colours, sunken, nullptr);
 
-    LedGlyph::Picture picture = LedGlyph::Off;
+    glyph::Picture picture = glyph::Off;
     if (!isEnabled())
-        picture = LedGlyph::Disabled;
+        picture = glyph::Disabled;
     else if (isChecked())
-        picture = LedGlyph::LitDown;
+        picture = glyph::LitDown;
     else if (isDown())
-        picture = LedGlyph::Lit;
+        picture = glyph::Lit;
     const QPixmap& image = Glyph.Image(picture);
     // Centred, an odd pixel going to the right and down.
     QPoint topLeft((width() - image.width() + 1) / 2, (height() - image.height() + 1) / 2);

@@ -6,8 +6,6 @@
 
 namespace qt {
 
-static_assert(LedGlyph::kPictures == glyph::kPictures && LedGlyph::kPictureSize == glyph::kPictureSize);
-
 LedGlyph LedGlyph::Standard()
 {
     // Made once and kept for the life of the process (pixmaps must not
@@ -21,8 +19,9 @@ LedGlyph::LedGlyph()
     // The pixels are read in place: no image file, no decoder, no mask.
     const QImage strip(reinterpret_cast<const uchar*>(glyph::kStrip), glyph::kStripWidth,
                        glyph::kPictureSize, glyph::kStripWidth * 4, QImage::Format_ARGB32);
-    for (int i = 0; i < kPictures; ++i)
-        pictures_[i] = QPixmap::fromImage(strip.copy(i * kPictureSize, 0, kPictureSize, kPictureSize));
+    for (int i = 0; i < glyph::kPictures; ++i)
+        pictures_[i] = QPixmap::fromImage(
+            strip.copy(i * glyph::kPictureSize, 0, glyph::kPictureSize, glyph::kPictureSize));
 }
 
 } // namespace qt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glyph/led_glyph_pixels.h"
+
 #include <QPixmap>
 
 namespace qt {
@@ -8,19 +10,15 @@ namespace qt {
 // (led_glyph_pixels.h), whose transparent ground shows the button face.
 class LedGlyph {
 public:
-    enum Picture { Off = 0, Disabled = 1, Lit = 2, LitDown = 3 };
-    static constexpr int kPictures = 4;
-    static constexpr int kPictureSize = 16;
-
     // The program's own glyph, made once.
     static LedGlyph Standard();
 
-    const QPixmap& Image(Picture picture) const { return pictures_[picture]; }
+    const QPixmap& Image(glyph::Picture picture) const { return pictures_[picture]; }
 
 private:
     LedGlyph();
 
-    QPixmap pictures_[kPictures];
+    QPixmap pictures_[glyph::kPictures];
 };
 
 } // namespace qt

@@ -28,11 +28,11 @@ void LedGlyphTest::picturesAreTheRecordedOnes()
 {
     const QImage strip(QStringLiteral(LEDS_TEST_DATA "/led_glyph.xpm"));
     QCOMPARE(strip.size(), QSize(64, 16));
-    for (int i = 0; i < qt::LedGlyph::kPictures; ++i) {
+    for (int i = 0; i < glyph::kPictures; ++i) {
         const QImage recorded = strip.copy(i * 16, 0, 16, 16);
         const QRgb ground = recorded.pixel(0, 15); // each picture's bottom-left pixel
         QCOMPARE(ground & 0xFFFFFF, kOlive);
-        const QImage image = qt::LedGlyph::Standard().Image(qt::LedGlyph::Picture(i)).toImage();
+        const QImage image = qt::LedGlyph::Standard().Image(glyph::Picture(i)).toImage();
         QCOMPARE(image.size(), QSize(16, 16));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
@@ -50,17 +50,17 @@ void LedGlyphTest::pictures_data()
 {
     QTest::addColumn<int>("picture");
     QTest::addColumn<int>("lens");
-    QTest::newRow("off") << int(qt::LedGlyph::Off) << int(kDarkRed);
-    QTest::newRow("disabled") << int(qt::LedGlyph::Disabled) << -1;
-    QTest::newRow("lit") << int(qt::LedGlyph::Lit) << int(kRed);
-    QTest::newRow("lit, held down") << int(qt::LedGlyph::LitDown) << int(kRed);
+    QTest::newRow("off") << int(glyph::Off) << int(kDarkRed);
+    QTest::newRow("disabled") << int(glyph::Disabled) << -1;
+    QTest::newRow("lit") << int(glyph::Lit) << int(kRed);
+    QTest::newRow("lit, held down") << int(glyph::LitDown) << int(kRed);
 }
 
 void LedGlyphTest::pictures()
 {
     QFETCH(int, picture);
     QFETCH(int, lens);
-    const QImage image = qt::LedGlyph::Standard().Image(qt::LedGlyph::Picture(picture)).toImage();
+    const QImage image = qt::LedGlyph::Standard().Image(glyph::Picture(picture)).toImage();
     QCOMPARE(image.size(), QSize(16, 16));
     // The ground is transparent, the LED itself opaque.
     QCOMPARE(qAlpha(image.pixel(0, 15)), 0);

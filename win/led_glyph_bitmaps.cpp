@@ -14,18 +14,18 @@ struct Premultiplied {
     double B = 0, G = 0, R = 0, A = 0;
 };
 
-Premultiplied Source(int picture, int x, int y)
+Premultiplied Source(glyph::Picture picture, int x, int y)
 {
     x = std::clamp(x, 0, glyph::kPictureSize - 1);
     y = std::clamp(y, 0, glyph::kPictureSize - 1);
-    const std::uint32_t argb = glyph::kStrip[y * glyph::kStripWidth + picture * glyph::kPictureSize + x];
+    const std::uint32_t argb = glyph::Pixel(picture, x, y);
     const double a = double(argb >> 24) / 255.0;
     return {double(argb & 0xFF) * a, double((argb >> 8) & 0xFF) * a, double((argb >> 16) & 0xFF) * a, a * 255.0};
 }
 
 // Bilinear, on premultiplied values, so that the transparent ground lends
 // no colour to the edge.
-std::uint32_t Sample(int picture, double x, double y)
+std::uint32_t Sample(glyph::Picture picture, double x, double y)
 {
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const double fx = x - x0, fy = y - y0;
@@ -66,7 +66,7 @@ LedGlyphBitmaps::LedGlyphBitmaps(int dpi) : size_(dpi::Scale(glyph::kPictureSize
         for (int y = 0; y < size_; ++y)
             for (int x = 0; x < size_; ++x)
                 // At 96 dpi the step is 1 and every sample is a source pixel.
-                pixels[y * size_ + x] = Sample(picture, (x + 0.5) * step - 0.5, (y + 0.5) * step - 0.5);
+                pixels[y * size_ + x] = Sample(glyph::Picture(picture), (x + 0.5) * step - 0.5, (y + 0.5) * step - 0.5);
     }
 }
 
