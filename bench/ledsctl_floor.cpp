@@ -8,7 +8,7 @@
 //   again and print its line (list).
 //   ledsctl-floor set | list
 
-#include "device/device_match.h"
+#include "device/led_matrix.h"
 #include "device/report_descriptor.h"
 
 #include <libudev.h>

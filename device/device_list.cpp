@@ -45,14 +45,14 @@ void DeviceList::Rescan()
 
     std::unordered_set<std::string> presentIds;
     for (const HidCollectionInfo& info : present)
-        presentIds.insert(info.Identity);
-    std::erase_if(devices_, [&](const auto& device) { return !presentIds.contains(device->Info().Identity); });
+        presentIds.insert(info.Key);
+    std::erase_if(devices_, [&](const auto& device) { return !presentIds.contains(device->Info().Key); });
 
     std::unordered_set<std::string> listedIds;
     for (const auto& device : devices_)
-        listedIds.insert(device->Info().Identity);
+        listedIds.insert(device->Info().Key);
     for (HidCollectionInfo& info : present)
-        if (listedIds.insert(info.Identity).second)
+        if (listedIds.insert(info.Key).second)
             devices_.push_back(std::make_unique<HidDevice>(*backend_, std::move(info)));
 }
 

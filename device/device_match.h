@@ -24,6 +24,4 @@ struct DeviceMatch {
     bool Match(HidDevice& device) const;
 };
 
-inline constexpr DeviceMatch kLedMatrix{0x07C0, 0x0140, 0x015F, 0x80};
-
 } // namespace device

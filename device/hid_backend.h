@@ -19,7 +19,7 @@ namespace device {
 // One top-level collection as the platform lists it. Each becomes one entry
 // of the device list.
 struct HidCollectionInfo {
-    std::string Identity; // the same for as long as the device stays attached
+    std::string Key; // the same for as long as the device stays attached
     std::string Node;     // what Open() opens
     std::uint16_t VendorID = 0;
     std::uint16_t ProductID = 0;

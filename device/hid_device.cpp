@@ -14,7 +14,7 @@ const TopLevelCollection& HidDevice::Declared()
     return *declared_;
 }
 
-const HIDP_CAPS& HidDevice::Caps() { return Declared().Caps; }
+const Capabilities& HidDevice::Caps() { return Declared().Caps; }
 
 IoResult HidDevice::EnsureOpen()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/hid_backend.h"
-#include "device/hidp_caps.h"
+#include "device/capabilities.h"
 
 #include <chrono>
 #include <memory>
@@ -29,7 +29,7 @@ public:
     const HidCollectionInfo& Info() const { return info_; }
 
     // Obtained from the backend on first use and kept for the entry's life.
-    const HIDP_CAPS& Caps();
+    const Capabilities& Caps();
     // What the collection declares: the caps and its report IDs of each type.
     const TopLevelCollection& Declared();
 

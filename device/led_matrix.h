@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/device_match.h"
 #include "device/hid_device.h"
 #include "device/led_report.h"
 
@@ -8,7 +9,13 @@
 
 namespace device {
 
-// The device's half of the send and read passes, for any front-end.
+// What makes a collection an LED matrix, and the device's half of the send
+// and read passes, for any front-end.
+
+// The matrices: vendor 0x07C0, products 0x0140 to 0x015F, usage 0x80. The
+// numbers are written once here for the program and its tests; the udev
+// rule and the modaliases in data/ say the same, as their tests check.
+inline constexpr DeviceMatch kLedMatrix{0x07C0, 0x0140, 0x015F, 0x80};
 
 // True for an LED matrix: vendor and product first, and only then the
 // capabilities, so that nothing of another vendor or product is opened.

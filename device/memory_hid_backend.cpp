@@ -66,19 +66,19 @@ TopLevelCollection MemoryHidBackend::Collection(std::uint16_t usage, std::uint16
 std::string MemoryHidBackend::Plug(std::uint16_t vendorId, std::uint16_t productId, TopLevelCollection declared)
 {
     Device device;
-    device.Info.Identity = "memory" + std::to_string(nextNumber_++);
-    device.Info.Node = device.Info.Identity;
+    device.Info.Key = "memory" + std::to_string(nextNumber_++);
+    device.Info.Node = device.Info.Key;
     device.Info.VendorID = vendorId;
     device.Info.ProductID = productId;
     device.Declared = std::move(declared);
     devices_.push_back(std::move(device));
     NotifyChange();
-    return devices_.back().Info.Identity;
+    return devices_.back().Info.Key;
 }
 
 void MemoryHidBackend::Unplug(const std::string& device)
 {
-    std::erase_if(devices_, [&](const Device& d) { return d.Info.Identity == device; });
+    std::erase_if(devices_, [&](const Device& d) { return d.Info.Key == device; });
     NotifyChange();
 }
 
@@ -128,7 +128,7 @@ std::vector<HidCollectionInfo> MemoryHidBackend::Scan()
 
 TopLevelCollection MemoryHidBackend::Capabilities(const HidCollectionInfo& info)
 {
-    Device* device = Find(info.Identity);
+    Device* device = Find(info.Key);
     if (!device)
         return {};
     ++device->CapabilityQueries;
@@ -137,18 +137,18 @@ TopLevelCollection MemoryHidBackend::Capabilities(const HidCollectionInfo& info)
 
 OpenResult MemoryHidBackend::Open(const HidCollectionInfo& info)
 {
-    Device* device = Find(info.Identity);
+    Device* device = Find(info.Key);
     if (!device)
         return {nullptr, IoResult::Failure(ENOENT, "open")};
     ++device->Opens;
     if (device->OpenError)
         return {nullptr, IoResult::Failure(device->OpenError, "open")};
-    return {std::make_unique<Connection>(*this, info.Identity), IoResult::Success()};
+    return {std::make_unique<Connection>(*this, info.Key), IoResult::Success()};
 }
 
 MemoryHidBackend::Device* MemoryHidBackend::Find(const std::string& device)
 {
-    auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.Info.Identity == device; });
+    auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.Info.Key == device; });
     return it == devices_.end() ? nullptr : &*it;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/hidp_caps.h"
+#include "device/capabilities.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace device {
 // (top-level collection, report type, report ID); ID 0 stands for a
 // collection that uses no report IDs.
 struct TopLevelCollection {
-    HIDP_CAPS Caps;
+    Capabilities Caps;
     std::vector<std::uint8_t> InputReportIds;
     std::vector<std::uint8_t> OutputReportIds;
     std::vector<std::uint8_t> FeatureReportIds;

@@ -42,7 +42,7 @@ Targets FindTargets(device::DeviceList& controller, const std::optional<std::str
                 continue;
             targets.NamedNodeListed = true;
         }
-        if (device::IsLedMatrix(entry) && !gone.contains(entry.Info().Identity))
+        if (device::IsLedMatrix(entry) && !gone.contains(entry.Info().Key))
             targets.Matrices.push_back(&entry);
     }
     return targets;
@@ -99,7 +99,7 @@ std::optional<int> RefuseNonMatrixDevice(const Invocation& invocation, const Tar
 void ReportGone(device::HidDevice& device, GoneSet& gone, std::FILE* err)
 {
     std::fprintf(err, "ledsctl: %s: gone\n", device.Info().Node.c_str());
-    gone.insert(device.Info().Identity);
+    gone.insert(device.Info().Key);
 }
 
 // The collection's output report IDs, for a collection that numbers its
@@ -133,7 +133,7 @@ int List(const Invocation& invocation, device::DeviceList& controller, loops::Ru
         device::HidDevice& entry = controller.Device(i);
         if (!shown(entry))
             continue;
-        const device::HIDP_CAPS& caps = entry.Caps();
+        const device::Capabilities& caps = entry.Caps();
         const device::IoResult opened = entry.Open();
         entry.Close();
         if (IsRefusal(opened) && !refused)

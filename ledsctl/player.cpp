@@ -16,7 +16,7 @@ namespace {
 bool Listed(const std::vector<device::HidDevice*>& devices, const std::string& identity)
 {
     return std::any_of(devices.begin(), devices.end(),
-                       [&](device::HidDevice* device) { return device->Info().Identity == identity; });
+                       [&](device::HidDevice* device) { return device->Info().Key == identity; });
 }
 
 // The longest single wait: a stop or a notice ends it sooner anyway.
@@ -100,12 +100,12 @@ void Player::Show(const MatrixRows& rows)
         report[device::led_report::RowByte(r)] = sent[static_cast<std::size_t>(r)];
 
     struct Failure {
-        std::string Identity, Node, Why;
+        std::string Key, Node, Why;
     };
     std::vector<Failure> failed;
     servedAny_ = false;
     for (device::HidDevice* device : targets_()) {
-        const std::string& identity = device->Info().Identity;
+        const std::string& identity = device->Info().Key;
         if (leftOut_.contains(identity))
             continue;
         if (const std::string why = device::WhyNoRows(*device); !why.empty()) {
@@ -149,14 +149,14 @@ void Player::Show(const MatrixRows& rows)
     controller_.Rescan();
     const std::vector<device::HidDevice*> listed = targets_();
     for (const Failure& failure : failed) {
-        std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Identity; });
-        if (Listed(listed, failure.Identity)) {
+        std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Key; });
+        if (Listed(listed, failure.Key)) {
             std::fprintf(err_, "ledsctl: %s: write failed: %s; the play goes on without it\n", failure.Node.c_str(),
                          failure.Why.c_str());
-            failedWrites_.insert(failure.Identity);
+            failedWrites_.insert(failure.Key);
         } else {
             std::fprintf(err_, "ledsctl: %s was pulled out; the play goes on without it\n", failure.Node.c_str());
-            leftOut_.erase(failure.Identity);
+            leftOut_.erase(failure.Key);
         }
     }
 }

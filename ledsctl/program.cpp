@@ -5,7 +5,7 @@
 #include "ledsctl/play_command_line.h"
 #include "ledsctl/standard_streams.h"
 
-#include "device/device_match.h"
+#include "device/led_matrix.h"
 #include "device/device_list.h"
 #include "loops/runnable_event_loop.h"
 

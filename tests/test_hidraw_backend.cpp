@@ -219,7 +219,7 @@ void HidrawBackendTest::oneEntryPerTopLevelCollection()
     QCOMPARE(int(controller.Device(1).Caps().Usage), 0x80);
     QCOMPARE(controller.Device(0).Info().Node, controller.Device(1).Info().Node);
     // An unusable descriptor: listed once, with nothing declared, so it never matches.
-    QVERIFY(controller.Device(2).Caps() == device::HIDP_CAPS{});
+    QVERIFY(controller.Device(2).Caps() == device::Capabilities{});
 }
 
 void HidrawBackendTest::clickWritesEachMatchingNodeTwice()

@@ -122,7 +122,7 @@ std::variant<std::vector<std::uint8_t>, std::string> DescriptorBytes(const std::
     return FromHexText(text);
 }
 
-void PrintCaps(const std::string& prefix, const device::HIDP_CAPS& caps)
+void PrintCaps(const std::string& prefix, const device::Capabilities& caps)
 {
     std::printf("%s: usage_page=0x%04x usage=0x%04x input=%u output=%u feature=%u\n", prefix.c_str(), caps.UsagePage,
                 caps.Usage, caps.InputReportByteLength, caps.OutputReportByteLength, caps.FeatureReportByteLength);

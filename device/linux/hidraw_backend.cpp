@@ -74,12 +74,12 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
             parsed.Collections.assign(1, TopLevelCollection{});
         for (std::size_t i = 0; i < parsed.Collections.size(); ++i) {
             HidCollectionInfo info;
-            info.Identity = node.SysPath + "#" + std::to_string(i);
+            info.Key = node.SysPath + "#" + std::to_string(i);
             info.Node = node.DevNode;
             info.VendorID = node.Identity.Ids.VendorID;
             info.ProductID = node.Identity.Ids.ProductID;
             info.Unusable = unusable;
-            listed_[info.Identity] = Listed{std::move(parsed.Collections[i]), node.Identity};
+            listed_[info.Key] = Listed{std::move(parsed.Collections[i]), node.Identity};
             present.push_back(std::move(info));
         }
     }
@@ -88,13 +88,13 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
 
 TopLevelCollection HidrawBackend::Capabilities(const HidCollectionInfo& info)
 {
-    auto it = listed_.find(info.Identity);
+    auto it = listed_.find(info.Key);
     return it == listed_.end() ? TopLevelCollection{} : it->second.Declared;
 }
 
 OpenResult HidrawBackend::Open(const HidCollectionInfo& info)
 {
-    auto it = listed_.find(info.Identity);
+    auto it = listed_.find(info.Key);
     if (it == listed_.end())
         return {nullptr, IoResult::Failure(ENODEV, "open: no longer listed")};
     return HidrawConnection::Open(info.Node, it->second.Identity, it->second.Declared);

@@ -63,28 +63,11 @@ std::vector<std::uint8_t> ReportIds(const HidServices& services, PHIDP_PREPARSED
     return ids;
 }
 
-// Windows' record into ours, field by field: the two are laid out alike but
-// are different types.
-device::HIDP_CAPS CopyCaps(const ::HIDP_CAPS& from)
+// What of Windows' record the device layer uses.
+device::Capabilities CopyCaps(const ::HIDP_CAPS& from)
 {
-    device::HIDP_CAPS to;
-    to.Usage = from.Usage;
-    to.UsagePage = from.UsagePage;
-    to.InputReportByteLength = from.InputReportByteLength;
-    to.OutputReportByteLength = from.OutputReportByteLength;
-    to.FeatureReportByteLength = from.FeatureReportByteLength;
-    std::copy(std::begin(from.Reserved), std::end(from.Reserved), std::begin(to.Reserved));
-    to.NumberLinkCollectionNodes = from.NumberLinkCollectionNodes;
-    to.NumberInputButtonCaps = from.NumberInputButtonCaps;
-    to.NumberInputValueCaps = from.NumberInputValueCaps;
-    to.NumberInputDataIndices = from.NumberInputDataIndices;
-    to.NumberOutputButtonCaps = from.NumberOutputButtonCaps;
-    to.NumberOutputValueCaps = from.NumberOutputValueCaps;
-    to.NumberOutputDataIndices = from.NumberOutputDataIndices;
-    to.NumberFeatureButtonCaps = from.NumberFeatureButtonCaps;
-    to.NumberFeatureValueCaps = from.NumberFeatureValueCaps;
-    to.NumberFeatureDataIndices = from.NumberFeatureDataIndices;
-    return to;
+    return {from.Usage, from.UsagePage, from.InputReportByteLength, from.OutputReportByteLength,
+            from.FeatureReportByteLength};
 }
 
 } // namespace

@@ -43,15 +43,15 @@ std::vector<HidCollectionInfo> WindowsHidBackend::Scan()
         return present;
     for (HidInterface& found : ScanHidInterfaces(*services_)) {
         HidCollectionInfo info;
-        info.Identity = Utf8FromWide(found.Path);
-        info.Node = info.Identity;
+        info.Key = Utf8FromWide(found.Path);
+        info.Node = info.Key;
         if (found.Attributes) {
             info.VendorID = found.Attributes->VendorID;
             info.ProductID = found.Attributes->ProductID;
         } else {
             info.Unusable = "attributes unreadable: Windows error " + std::to_string(found.AttributesError);
         }
-        paths_[info.Identity] = std::move(found.Path);
+        paths_[info.Key] = std::move(found.Path);
         present.push_back(std::move(info));
     }
     return present;
@@ -59,7 +59,7 @@ std::vector<HidCollectionInfo> WindowsHidBackend::Scan()
 
 TopLevelCollection WindowsHidBackend::Capabilities(const HidCollectionInfo& info)
 {
-    auto it = paths_.find(info.Identity);
+    auto it = paths_.find(info.Key);
     if (!services_ || it == paths_.end())
         return {};
     if (options_.DescribeOnly && !options_.DescribeOnly->MatchesIds(info.VendorID, info.ProductID))
@@ -69,7 +69,7 @@ TopLevelCollection WindowsHidBackend::Capabilities(const HidCollectionInfo& info
 
 OpenResult WindowsHidBackend::Open(const HidCollectionInfo& info)
 {
-    auto it = paths_.find(info.Identity);
+    auto it = paths_.find(info.Key);
     if (!services_ || it == paths_.end())
         return {nullptr, IoResult::Failure(ENODEV, "open: no longer listed")};
     return HidHandleConnection::Open(*services_, it->second, info.VendorID, info.ProductID);

@@ -4,8 +4,8 @@
 
 #include "tests/core/manual_event_loop.h"
 
-#include "device/device_match.h"
 #include "device/device_list.h"
+#include "device/led_matrix.h"
 #include "device/memory_hid_backend.h"
 
 #include <doctest/doctest.h>
@@ -33,7 +33,7 @@ struct Fixture {
     {
         std::vector<std::string> names;
         for (int i = 0; i < controller.Count(); ++i)
-            names.push_back(controller.Device(i).Info().Identity);
+            names.push_back(controller.Device(i).Info().Key);
         return names;
     }
 };
@@ -82,14 +82,14 @@ TEST_CASE("enumeration offers the entries in list order and stops after the firs
 
     std::vector<std::pair<std::string, int>> offered;
     CHECK(f.controller.ForEach([&](HidDevice& HidDev, int Idx) {
-        offered.emplace_back(HidDev.Info().Identity, Idx);
+        offered.emplace_back(HidDev.Info().Key, Idx);
         return true;
     }) == 3);
     CHECK(offered == std::vector<std::pair<std::string, int>>{{a, 0}, {b, 1}, {c, 2}});
 
     offered.clear();
     CHECK(f.controller.ForEach([&](HidDevice& HidDev, int Idx) {
-        offered.emplace_back(HidDev.Info().Identity, Idx);
+        offered.emplace_back(HidDev.Info().Key, Idx);
         return Idx < 1;
     }) == 2);
     CHECK(offered.size() == 2);

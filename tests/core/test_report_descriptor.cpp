@@ -36,13 +36,13 @@ void CheckCollections(const std::vector<std::uint8_t>& descriptor, const std::ve
     REQUIRE(parsed.Collections.size() == expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         CAPTURE(i);
-        device::HIDP_CAPS want;
+        device::Capabilities want;
         want.UsagePage = static_cast<std::uint16_t>(expected[i].UsagePage);
         want.Usage = static_cast<std::uint16_t>(expected[i].Usage);
         want.InputReportByteLength = static_cast<std::uint16_t>(expected[i].Input);
         want.OutputReportByteLength = static_cast<std::uint16_t>(expected[i].Output);
         want.FeatureReportByteLength = static_cast<std::uint16_t>(expected[i].Feature);
-        const device::HIDP_CAPS& caps = parsed.Collections[i].Caps;
+        const device::Capabilities& caps = parsed.Collections[i].Caps;
         CHECK(caps.UsagePage == want.UsagePage);
         CHECK(caps.Usage == want.Usage);
         CHECK(caps.InputReportByteLength == want.InputReportByteLength);

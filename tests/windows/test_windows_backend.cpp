@@ -42,7 +42,7 @@ public:
     }
     device::OpenResult Open(const device::HidCollectionInfo& info) override
     {
-        ++Opens[info.Identity];
+        ++Opens[info.Key];
         return real_->Open(info);
     }
     void SetChangeHandler(std::function<void()> onChange) override
@@ -114,8 +114,8 @@ TEST_CASE("listing")
     const std::string numberedNode = wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
 
     device::HidDevice& plain = wine.Entry(0x07C0, 0x0140);
-    CHECK(plain.Info().Identity.find("vid_07c0&pid_0140") != std::string::npos);
-    CHECK(plain.Info().Node == plain.Info().Identity);
+    CHECK(plain.Info().Key.find("vid_07c0&pid_0140") != std::string::npos);
+    CHECK(plain.Info().Node == plain.Info().Key);
     CHECK(plain.Caps().UsagePage == 0xFF00);
     CHECK(plain.Caps().Usage == 0x80);
     CHECK(plain.Caps().InputReportByteLength == 9);
@@ -224,7 +224,7 @@ TEST_CASE("send pass")
         CHECK(wine.Host.Written(failing, 0).empty());
         for (const auto& [node, ids] : strangers) {
             CAPTURE(node);
-            CHECK(formBackend->Opens[wine.Entry(ids.first, ids.second).Info().Identity] == 0);
+            CHECK(formBackend->Opens[wine.Entry(ids.first, ids.second).Info().Key] == 0);
             CHECK(wine.Host.Written(node, 0).empty());
         }
     }
