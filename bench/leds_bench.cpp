@@ -85,17 +85,17 @@ void SendPassFigures(int matrices)
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
         nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
-    // The pass the form makes, over the controller alone: no window.
+    // The pass the form makes, over the device list alone: no window.
     qt::QtEventLoop loop;
     device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents(); // the first scan
     device::LedReport outReport{};
 
     const auto pass = [&] {
-        list.ForEach([&](device::HidDevice& HidDev, int) {
+        list.ForEach([&](device::HidDevice& entry, int) {
             outReport[device::led_report::kReportIdByte] = 0;
-            if (device::IsLedMatrix(HidDev))
-                device::WriteLedReport(HidDev, outReport);
+            if (device::IsLedMatrix(entry))
+                device::WriteLedReport(entry, outReport);
             return true;
         });
     };
@@ -139,8 +139,8 @@ void ReadFigure()
     // Both sides feed the report first: the device answers at once.
     const auto ours = [&] {
         fake.Feed(node, sent);
-        list.ForEach([&](device::HidDevice& HidDev, int) {
-            if (device::IsLedMatrix(HidDev) && !device::ReadLedReport(HidDev, inReport).ok())
+        list.ForEach([&](device::HidDevice& entry, int) {
+            if (device::IsLedMatrix(entry) && !device::ReadLedReport(entry, inReport).Ok())
                 ++failures;
             return false;
         });

@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
             device::ParseReportDescriptor(ReadDescriptor(std::string(udev_device_get_syspath(parent)) + "/report_descriptor"));
         const std::string node = std::string("/dev/") + udev_device_get_sysname(device);
         udev_device_unref(device);
-        if (!parsed.ok() || parsed.Collections.empty() || parsed.Collections[0].Caps.Usage != device::kLedMatrix.Usage)
+        if (!parsed.Ok() || parsed.Collections.empty() || parsed.Collections[0].Caps.Usage != device::kLedMatrix.Usage)
             continue;
         const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0)

@@ -185,13 +185,13 @@ void TimedPlayFigures()
     FakeHidraw fake;
     const auto nodes = PlugMatrices(fake, kMatrices);
     loops::PollEventLoop loop;
-    device::DeviceList controller(device::CreatePlatformHidBackend(loop), loop);
-    controller.Rescan();
+    device::DeviceList devices(device::CreatePlatformHidBackend(loop), loop);
+    devices.Rescan();
     const ledsctl::Player::Targets targets = [&] {
         std::vector<device::HidDevice*> matrices;
-        for (int i = 0; i < controller.Count(); ++i)
-            if (device::IsLedMatrix(controller.Device(i)))
-                matrices.push_back(&controller.Device(i));
+        for (int i = 0; i < devices.Count(); ++i)
+            if (device::IsLedMatrix(devices.Device(i)))
+                matrices.push_back(&devices.Device(i));
         return matrices;
     };
     Drain drain(Masters(nodes));
@@ -199,7 +199,7 @@ void TimedPlayFigures()
     ledsctl::PlayFigures figures;
     double cpu = 0, wall = 0;
     {
-        ledsctl::Player player(loop, controller, targets, stop, ledsctl::PlayOptions{}, stderr);
+        ledsctl::Player player(loop, devices, targets, stop, ledsctl::PlayOptions{}, stderr);
         NumberedFrames frames(kFrames, std::chrono::milliseconds(10));
         const double cpuBefore = ThreadCpuSeconds();
         const auto start = Clock::now();
@@ -264,13 +264,13 @@ void OpensFigure()
     loops::PollEventLoop loop;
     auto counting = std::make_unique<CountingBackend>(device::CreatePlatformHidBackend(loop));
     CountingBackend& backend = *counting;
-    device::DeviceList controller(std::move(counting), loop);
-    controller.Rescan();
+    device::DeviceList devices(std::move(counting), loop);
+    devices.Rescan();
     const ledsctl::Player::Targets targets = [&] {
         std::vector<device::HidDevice*> matrices;
-        for (int i = 0; i < controller.Count(); ++i)
-            if (device::IsLedMatrix(controller.Device(i)))
-                matrices.push_back(&controller.Device(i));
+        for (int i = 0; i < devices.Count(); ++i)
+            if (device::IsLedMatrix(devices.Device(i)))
+                matrices.push_back(&devices.Device(i));
         return matrices;
     };
     std::vector<int> masters = Masters(nodes);
@@ -281,7 +281,7 @@ void OpensFigure()
     const ledsctl::StopRequest stop(loop);
     int opens = 0;
     {
-        ledsctl::Player player(loop, controller, targets, stop, ledsctl::PlayOptions{}, stderr);
+        ledsctl::Player player(loop, devices, targets, stop, ledsctl::PlayOptions{}, stderr);
         NumberedFrames frames(kFrames, std::chrono::milliseconds(10), kFrames / 2, [&] {
             late = fake.Plug(0x07C0, 0x0148, descriptors::kMatrix);
             lateDrain = std::make_unique<Drain>(std::vector<int>{late.Master});

@@ -11,7 +11,7 @@
 namespace device {
 
 // Offers one device entry to a pass; true goes on to the next entry.
-using DeviceVisitor = std::function<bool(HidDevice& HidDev, int Idx)>;
+using DeviceVisitor = std::function<bool(HidDevice& entry, int index)>;
 
 // Keeps the list of attached HID collections and offers them one by one.
 // The list starts from a call posted to the event loop at construction:
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<HidBackend> backend_;
     std::vector<std::unique_ptr<HidDevice>> devices_;
     bool started_ = false;
-    // A posted scan that outlives the controller finds this gone and does nothing.
+    // A posted scan that outlives the list finds this gone and does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -32,7 +32,7 @@ IoResult HidDevice::WriteReport(std::span<const std::uint8_t> report)
     const auto& ids = Declared().OutputReportIds;
     if (std::find(ids.begin(), ids.end(), report[0]) == ids.end())
         return IoResult::Failure(EINVAL, "write: not an output report ID of this collection");
-    if (IoResult status = EnsureOpen(); !status.ok())
+    if (IoResult status = EnsureOpen(); !status.Ok())
         return status;
     return connection_->Write(report);
 }
@@ -41,7 +41,7 @@ IoResult HidDevice::ReadReport(std::span<std::uint8_t> buffer, std::chrono::mill
 {
     if (buffer.empty())
         return IoResult::Failure(EINVAL, "read: no room for a report");
-    if (IoResult status = EnsureOpen(); !status.ok())
+    if (IoResult status = EnsureOpen(); !status.Ok())
         return status;
     return connection_->Read(buffer, wait);
 }

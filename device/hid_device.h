@@ -17,7 +17,7 @@ inline constexpr std::chrono::milliseconds kInputReportWait{1000};
 
 // One entry of the device list: one top-level collection of an attached
 // device. The connection is opened on the first transfer and kept until
-// Close(), which the controller calls after every enumeration call.
+// Close(), which the device list calls after every pass.
 class HidDevice {
 public:
     HidDevice(HidBackend& backend, HidCollectionInfo info);

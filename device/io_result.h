@@ -16,7 +16,7 @@ struct IoResult {
     static IoResult Success(std::size_t bytes = 0) { return {0, {}, bytes}; }
     static IoResult Failure(int error, std::string_view what) { return {error, what, 0}; }
 
-    bool ok() const { return Errno == 0; }
+    bool Ok() const { return Errno == 0; }
 };
 
 } // namespace device

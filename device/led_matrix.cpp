@@ -52,7 +52,7 @@ IoResult ReadLedReport(HidDevice& device, LedReport& report, std::chrono::millis
         return IoResult::Failure(EINVAL, "read: the collection declares no input report");
     std::vector<std::uint8_t> whole(device.Caps().InputReportByteLength);
     const IoResult read = device.ReadReport(whole, wait);
-    if (!read.ok())
+    if (!read.Ok())
         return read;
     const std::size_t kept = std::min(read.Bytes, report.size());
     std::copy_n(whole.begin(), kept, report.begin());

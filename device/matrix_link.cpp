@@ -22,8 +22,8 @@ std::size_t MatrixLink::ReadFirst(LedReport& report)
         if (!IsLedMatrix(device))
             return true;
         const IoResult read = ReadLedReport(device, report);
-        bytes = read.ok() ? read.Bytes : 0;
-        if (!read.ok())
+        bytes = read.Ok() ? read.Bytes : 0;
+        if (!read.Ok())
             report.fill(0);
         return false;
     });

@@ -14,7 +14,7 @@ namespace device {
 
 // A backend whose devices live in memory, for tests: plug and unplug them,
 // make them refuse opens or writes, feed them input reports, and look at
-// every byte they were sent. Plugging and unplugging notify the controller
+// every byte they were sent. Plugging and unplugging notify the device list
 // from the event loop, as a real device change does.
 class MemoryHidBackend : public HidBackend {
 public:

@@ -36,7 +36,7 @@ struct ParsedDescriptor {
     std::vector<TopLevelCollection> Collections; // in descriptor order; empty on error
     std::optional<DescriptorError> Error;
 
-    bool ok() const { return !Error.has_value(); }
+    bool Ok() const { return !Error.has_value(); }
 };
 
 // Computes every top-level collection's usage and report byte lengths as the

@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const device::ParsedDescriptor parsed = device::ParseReportDescriptor({data, size});
     // Either collections or an error, never both, and an error lies within the input.
-    if (parsed.ok() == parsed.Collections.empty())
+    if (parsed.Ok() == parsed.Collections.empty())
         std::abort();
-    if (!parsed.ok() && parsed.Error->Offset > size)
+    if (!parsed.Ok() && parsed.Error->Offset > size)
         std::abort();
     return 0;
 }

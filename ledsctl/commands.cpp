@@ -31,12 +31,12 @@ struct Targets {
     bool NamedNodeListed = false; // --device names a listed node, matrix or not
 };
 
-Targets FindTargets(device::DeviceList& controller, const std::optional<std::string>& device,
+Targets FindTargets(device::DeviceList& devices, const std::optional<std::string>& device,
                     const GoneSet& gone = {})
 {
     Targets targets;
-    for (int i = 0; i < controller.Count(); ++i) {
-        device::HidDevice& entry = controller.Device(i);
+    for (int i = 0; i < devices.Count(); ++i) {
+        device::HidDevice& entry = devices.Device(i);
         if (device) {
             if (!NamesNode(*device, entry.Info().Node))
                 continue;
@@ -68,7 +68,7 @@ bool WaitFor(std::optional<Clock::time_point> deadline, loops::RunnableEventLoop
     return loop.RunUntil(listed, std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
 }
 
-int NoDevice(const Invocation& invocation, device::DeviceList& controller, const GoneSet& gone,
+int NoDevice(const Invocation& invocation, device::DeviceList& devices, const GoneSet& gone,
              std::FILE* err)
 {
     if (!invocation.Device) {
@@ -77,7 +77,7 @@ int NoDevice(const Invocation& invocation, device::DeviceList& controller, const
     }
     std::string listed;
     std::set<std::string> nodes; // a node of two matrix collections is named once
-    for (device::HidDevice* matrix : FindTargets(controller, std::nullopt, gone).Matrices)
+    for (device::HidDevice* matrix : FindTargets(devices, std::nullopt, gone).Matrices)
         if (nodes.insert(matrix->Info().Node).second)
             listed += (listed.empty() ? "" : ", ") + matrix->Info().Node;
     std::fprintf(err, "ledsctl: no LED matrix at %s (ledsctl list lists %s)\n", invocation.Device->c_str(),
@@ -113,13 +113,13 @@ std::string ReportIdField(device::HidDevice& entry)
     return "\t" + (ids.empty() ? std::string("-") : ids);
 }
 
-int List(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
+int List(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
          std::FILE* out, std::FILE* err)
 {
     const auto shown = [&](device::HidDevice& entry) { return invocation.All || device::IsLedMatrix(entry); };
     const bool any = WaitFor(Deadline(invocation), loop, [&] {
-        for (int i = 0; i < controller.Count(); ++i)
-            if (shown(controller.Device(i)))
+        for (int i = 0; i < devices.Count(); ++i)
+            if (shown(devices.Device(i)))
                 return true;
         return false;
     });
@@ -129,8 +129,8 @@ int List(const Invocation& invocation, device::DeviceList& controller, loops::Ru
         return kNoDevice;
     }
     std::optional<device::IoResult> refused;
-    for (int i = 0; i < controller.Count(); ++i) {
-        device::HidDevice& entry = controller.Device(i);
+    for (int i = 0; i < devices.Count(); ++i) {
+        device::HidDevice& entry = devices.Device(i);
         if (!shown(entry))
             continue;
         const device::Capabilities& caps = entry.Caps();
@@ -174,7 +174,7 @@ SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const de
             outcome.Gone = true;
             continue;
         }
-        if (!opened.ok()) {
+        if (!opened.Ok()) {
             ReportOpenFailure(*device, opened, err);
             outcome.Refused = true;
             continue;
@@ -184,7 +184,7 @@ SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const de
         if (IsGone(written)) {
             ReportGone(*device, gone, err);
             outcome.Gone = true;
-        } else if (!written.ok()) {
+        } else if (!written.Ok()) {
             std::fprintf(err, "ledsctl: %s: write failed: %s\n", device->Info().Node.c_str(), AccessText(written).c_str());
             outcome.Failed = true;
         } else {
@@ -195,10 +195,10 @@ SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const de
     return outcome;
 }
 
-int Set(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
+int Set(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
         std::FILE* err)
 {
-    if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(controller, invocation.Device), err))
+    if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(devices, invocation.Device), err))
         return *refused;
     device::LedReport report{};
     const MatrixRows turned = Orient(invocation.Rows, invocation.Show.Turned);
@@ -210,9 +210,9 @@ int Set(const Invocation& invocation, device::DeviceList& controller, loops::Run
     // A matrix found gone counts as not there: while nothing was served,
     // the command waits on for a matrix, as it would had it never been listed.
     for (;;) {
-        if (!WaitFor(deadline, loop, [&] { return !FindTargets(controller, invocation.Device, gone).Matrices.empty(); }))
-            return NoDevice(invocation, controller, gone, err);
-        const SendOutcome sent = SendToEach(FindTargets(controller, invocation.Device, gone).Matrices, report, gone, err);
+        if (!WaitFor(deadline, loop, [&] { return !FindTargets(devices, invocation.Device, gone).Matrices.empty(); }))
+            return NoDevice(invocation, devices, gone, err);
+        const SendOutcome sent = SendToEach(FindTargets(devices, invocation.Device, gone).Matrices, report, gone, err);
         if (sent.Untakable && invocation.Device)
             return kUsage;
         if (sent.Failed || (sent.Gone && sent.Served > 0))
@@ -224,10 +224,10 @@ int Set(const Invocation& invocation, device::DeviceList& controller, loops::Run
     }
 }
 
-int Read(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
+int Read(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
          std::FILE* out, std::FILE* err)
 {
-    const Targets named = FindTargets(controller, invocation.Device);
+    const Targets named = FindTargets(devices, invocation.Device);
     if (auto refused = RefuseNonMatrixDevice(invocation, named, err))
         return *refused;
     if (invocation.Device && !named.Matrices.empty() &&
@@ -242,7 +242,7 @@ int Read(const Invocation& invocation, device::DeviceList& controller, loops::Ru
     device::HidDevice* device = nullptr;
     const auto first = [&] {
         device = nullptr;
-        for (device::HidDevice* matrix : FindTargets(controller, invocation.Device, gone).Matrices)
+        for (device::HidDevice* matrix : FindTargets(devices, invocation.Device, gone).Matrices)
             if (device::SendsReports(*matrix)) {
                 device = matrix;
                 break;
@@ -251,8 +251,8 @@ int Read(const Invocation& invocation, device::DeviceList& controller, loops::Ru
     };
     for (;;) {
         if (!WaitFor(deadline, loop, first)) {
-            if (invocation.Device || FindTargets(controller, std::nullopt, gone).Matrices.empty())
-                return NoDevice(invocation, controller, gone, err);
+            if (invocation.Device || FindTargets(devices, std::nullopt, gone).Matrices.empty())
+                return NoDevice(invocation, devices, gone, err);
             std::fprintf(err, "ledsctl: no LED matrix found that sends reports\n");
             return kNoDevice;
         }
@@ -261,7 +261,7 @@ int Read(const Invocation& invocation, device::DeviceList& controller, loops::Ru
             ReportGone(*device, gone, err);
             continue;
         }
-        if (!opened.ok()) {
+        if (!opened.Ok()) {
             ReportOpenFailure(*device, opened, err);
             return kCannotOpen;
         }
@@ -278,7 +278,7 @@ int Read(const Invocation& invocation, device::DeviceList& controller, loops::Ru
             ReportGone(*device, gone, err);
             continue;
         }
-        if (!read.ok()) {
+        if (!read.Ok()) {
             std::fprintf(err, "ledsctl: %s: read failed: %s\n", device->Info().Node.c_str(), AccessText(read).c_str());
             return kTransferFailed;
         }
@@ -296,7 +296,7 @@ int Read(const Invocation& invocation, device::DeviceList& controller, loops::Ru
 
 // play, text, image and identify: what they show is read first, so that a
 // refused file reaches no matrix; then the matrices as for set.
-int ShowFrames(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
+int ShowFrames(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
                std::FILE* out, std::FILE* err)
 {
     std::variant<PreparedPlay, int> prepared;
@@ -305,34 +305,34 @@ int ShowFrames(const Invocation& invocation, device::DeviceList& controller, loo
         if (const int* status = std::get_if<int>(&prepared))
             return *status;
     }
-    if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(controller, invocation.Device), err))
+    if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(devices, invocation.Device), err))
         return *refused;
-    if (!WaitFor(Deadline(invocation), loop, [&] { return !FindTargets(controller, invocation.Device).Matrices.empty(); }))
-        return NoDevice(invocation, controller, {}, err);
-    const Player::Targets targets = [&] { return FindTargets(controller, invocation.Device).Matrices; };
+    if (!WaitFor(Deadline(invocation), loop, [&] { return !FindTargets(devices, invocation.Device).Matrices.empty(); }))
+        return NoDevice(invocation, devices, {}, err);
+    const Player::Targets targets = [&] { return FindTargets(devices, invocation.Device).Matrices; };
     if (invocation.Command == Verb::Identify)
-        return Identify(controller, loop, targets, err);
-    return RunPlay(std::get<PreparedPlay>(prepared), invocation, controller, loop, targets, err);
+        return Identify(devices, loop, targets, err);
+    return RunPlay(std::get<PreparedPlay>(prepared), invocation, devices, loop, targets, err);
 }
 
 } // namespace
 
-int RunCommand(const Invocation& invocation, device::DeviceList& controller, loops::RunnableEventLoop& loop,
+int RunCommand(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
                std::FILE* out, std::FILE* err)
 {
-    controller.Rescan(); // the list as it is now, not when the first scan would run
+    devices.Rescan(); // the list as it is now, not when the first scan would run
     switch (invocation.Command) {
     case Verb::List:
-        return List(invocation, controller, loop, out, err);
+        return List(invocation, devices, loop, out, err);
     case Verb::Set:
-        return Set(invocation, controller, loop, err);
+        return Set(invocation, devices, loop, err);
     case Verb::Read:
-        return Read(invocation, controller, loop, out, err);
+        return Read(invocation, devices, loop, out, err);
     case Verb::Play:
     case Verb::Text:
     case Verb::Image:
     case Verb::Identify:
-        return ShowFrames(invocation, controller, loop, out, err);
+        return ShowFrames(invocation, devices, loop, out, err);
     case Verb::Help:
     case Verb::Version:
         break;

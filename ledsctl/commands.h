@@ -17,9 +17,9 @@ enum ExitCode : int {
     kTransferFailed = 4,
 };
 
-// Carries out `invocation` (list, set or read) on the devices `controller`
+// Carries out `invocation` (list, set or read) on the matrices of `devices`
 // lists, results to `out` and messages to `err`; returns the exit code.
-int RunCommand(const Invocation& invocation, device::DeviceList& controller,
+int RunCommand(const Invocation& invocation, device::DeviceList& devices,
                loops::RunnableEventLoop& loop, std::FILE* out, std::FILE* err);
 
 } // namespace ledsctl

@@ -134,7 +134,7 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
     return Listed(std::move(frames), show);
 }
 
-int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList& controller,
+int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList& devices,
             loops::RunnableEventLoop& loop, const Player::Targets& targets, std::FILE* err)
 {
     const ShowRequest& show = invocation.Show;
@@ -146,7 +146,7 @@ int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList
     StopRequest stop(loop);
     int status;
     {
-        Player player(loop, controller, targets, stop, options, err);
+        Player player(loop, devices, targets, stop, options, err);
         status = player.Play(*play.Source);
     } // closed before the end
     if (stop.Requested()) {
@@ -156,7 +156,7 @@ int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList
     return status;
 }
 
-int Identify(device::DeviceList& controller, loops::RunnableEventLoop& loop, const Player::Targets& targets,
+int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const Player::Targets& targets,
              std::FILE* err)
 {
     // Two seconds of blinking, four times on and off.
@@ -173,12 +173,12 @@ int Identify(device::DeviceList& controller, loops::RunnableEventLoop& loop, con
     MatrixRows found{};
     device::HidDevice& device = *targets().front();
     const device::IoResult opened = device.Open();
-    if (!opened.ok()) {
+    if (!opened.Ok()) {
         ReportOpenFailure(device, opened, err);
         return IsRefusal(opened) ? kCannotOpen : kNoDevice;
     }
     device::LedReport report{};
-    if (device::ReadLedReport(device, report, kReadWait).ok())
+    if (device::ReadLedReport(device, report, kReadWait).Ok())
         for (int r = 0; r < device::led_report::kRows; ++r)
             found[static_cast<std::size_t>(r)] = report[device::led_report::RowByte(r)];
 
@@ -190,7 +190,7 @@ int Identify(device::DeviceList& controller, loops::RunnableEventLoop& loop, con
             all.resize(std::min<std::size_t>(all.size(), 1));
             return all;
         };
-        Player player(loop, controller, first, stop, PlayOptions{}, err);
+        Player player(loop, devices, first, stop, PlayOptions{}, err);
         FrameList list(std::move(blinks), 1);
         status = player.Play(list);
         player.Show(found); // after a stop too: as it was found

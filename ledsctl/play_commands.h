@@ -29,12 +29,12 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
 
 // Plays them to the matrices `targets` lists; a stop ends the process as
 // the signal would, after the clean-up.
-int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList& controller,
+int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList& devices,
             loops::RunnableEventLoop& loop, const Player::Targets& targets, std::FILE* err);
 
 // Blinks the first matrix `targets` lists for about two seconds, then
 // shows what it read from it before (dark if it sent nothing).
-int Identify(device::DeviceList& controller, loops::RunnableEventLoop& loop, const Player::Targets& targets,
+int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const Player::Targets& targets,
              std::FILE* err);
 
 // The largest play file taken: some hundred thousand frames.

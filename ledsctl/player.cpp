@@ -37,9 +37,9 @@ std::chrono::microseconds PlayFigures::Within(const std::array<int, 101>& steps,
     return latest;
 }
 
-Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& controller, Targets targets,
+Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targets targets,
                const StopRequest& stop, const PlayOptions& options, std::FILE* err)
-    : loop_(loop), controller_(controller), targets_(std::move(targets)), stop_(stop), options_(options), err_(err)
+    : loop_(loop), devices_(devices), targets_(std::move(targets)), stop_(stop), options_(options), err_(err)
 {
 }
 
@@ -117,7 +117,7 @@ void Player::Show(const MatrixRows& rows)
         if (!device->IsOpen()) {
             ++figures_.Opens;
             const device::IoResult opened = device->Open();
-            if (!opened.ok()) {
+            if (!opened.Ok()) {
                 ReportOpenFailure(*device, opened, err_);
                 refusedOpen_ = refusedOpen_ || IsRefusal(opened);
                 leftOut_.insert(identity);
@@ -126,16 +126,16 @@ void Player::Show(const MatrixRows& rows)
             playing_.emplace_back(identity, device->Info().Node);
         }
         device::IoResult written = device::WriteLedReport(*device, report);
-        if (!written.ok()) {
+        if (!written.Ok()) {
             // A handle can go stale while its device stays (Wine's do when
             // another device leaves): opened again, the identity check
             // included, the write is tried once more.
             device->Close();
             ++figures_.Opens;
-            if (device->Open().ok())
+            if (device->Open().Ok())
                 written = device::WriteLedReport(*device, report);
         }
-        if (!written.ok()) {
+        if (!written.Ok()) {
             device->Close();
             leftOut_.insert(identity);
             failed.push_back({identity, device->Info().Node, AccessText(written)});
@@ -146,7 +146,7 @@ void Player::Show(const MatrixRows& rows)
     if (failed.empty())
         return;
     // A write fails when the matrix is pulled out: a fresh list tells which.
-    controller_.Rescan();
+    devices_.Rescan();
     const std::vector<device::HidDevice*> listed = targets_();
     for (const Failure& failure : failed) {
         std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Key; });

@@ -55,9 +55,9 @@ public:
     // The matrices a frame goes to, in list order, as the list holds them now.
     using Targets = std::function<std::vector<device::HidDevice*>()>;
 
-    // `controller` is rescanned when a write fails, to tell a matrix pulled
+    // `devices` is rescanned when a write fails, to tell a matrix pulled
     // out from one that fails.
-    Player(loops::RunnableEventLoop& loop, device::DeviceList& controller, Targets targets,
+    Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targets targets,
            const StopRequest& stop, const PlayOptions& options, std::FILE* err);
     // Closes what the play opened.
     ~Player();
@@ -85,7 +85,7 @@ private:
     int ExitCode(bool noneLeft);
 
     loops::RunnableEventLoop& loop_;
-    device::DeviceList& controller_;
+    device::DeviceList& devices_;
     Targets targets_;
     const StopRequest& stop_;
     PlayOptions options_;

@@ -41,8 +41,8 @@ int Run(const std::vector<std::string>& words)
     if (!invocation.All)
         options.DescribeOnly = device::kLedMatrix;
     const auto loop = loops::CreatePlatformEventLoop();
-    device::DeviceList controller(device::CreatePlatformHidBackend(*loop, options), *loop);
-    return RunCommand(invocation, controller, *loop, stdout, stderr);
+    device::DeviceList devices(device::CreatePlatformHidBackend(*loop, options), *loop);
+    return RunCommand(invocation, devices, *loop, stdout, stderr);
 }
 
 } // namespace

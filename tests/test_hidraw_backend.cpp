@@ -336,18 +336,18 @@ void HidrawBackendTest::onlyANodeThatProvesItselfIsOpened()
     Bytes readBack(9);
     const device::IoResult read = list.Device(0).ReadReport(readBack);
     list.Device(0).Close();
-    QVERIFY(list.Device(1).WriteReport(report).ok());
+    QVERIFY(list.Device(1).WriteReport(report).Ok());
     list.Device(1).Close();
     QCOMPARE(fake.Written(healthy, 9), report);
 
     if (impostor == Impostor::None) {
-        QVERIFY(written.ok());
+        QVERIFY(written.Ok());
         QCOMPARE(fake.Written(target, 9), report);
         return;
     }
     // Refused at the open: the impostor is neither written nor read.
-    QVERIFY2(!written.ok() && std::string_view(written.What).starts_with("open"), written.What.data());
-    QVERIFY(!read.ok() && std::string_view(read.What).starts_with("open"));
+    QVERIFY2(!written.Ok() && std::string_view(written.What).starts_with("open"), written.What.data());
+    QVERIFY(!read.Ok() && std::string_view(read.What).starts_with("open"));
     if (impostor == Impostor::RegularFile) {
         QFile file(QString::fromStdString(node));
         QVERIFY(file.open(QIODevice::ReadOnly));

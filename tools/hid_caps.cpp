@@ -180,7 +180,7 @@ int DescribeFile(const char* path)
         return Refuse(path, "descriptor of " + std::to_string(descriptor.size()) + " bytes, longer than the " +
                                 std::to_string(device::kMaxReportDescriptorSize) + " a HID device may have");
     const device::ParsedDescriptor parsed = device::ParseReportDescriptor(descriptor);
-    if (!parsed.ok())
+    if (!parsed.Ok())
         return Refuse(path, "byte " + std::to_string(parsed.Error->Offset) + ": " + parsed.Error->Message);
     for (const device::TopLevelCollection& c : parsed.Collections)
         PrintCaps(path, c.Caps);

@@ -65,12 +65,12 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
         // An unusable or unread descriptor still lists the node once, with
         // zero caps, so it is seen but never matches.
         std::string unusable;
-        if (node.Described && !node.DescriptorStatus.ok())
+        if (node.Described && !node.DescriptorStatus.Ok())
             unusable = "report descriptor unreadable: " + std::string(std::strerror(node.DescriptorStatus.Errno));
-        else if (node.Described && !parsed.ok())
+        else if (node.Described && !parsed.Ok())
             unusable = "report descriptor malformed at byte " + std::to_string(parsed.Error->Offset) + ": " +
                        parsed.Error->Message;
-        if (!node.Described || !parsed.ok())
+        if (!node.Described || !parsed.Ok())
             parsed.Collections.assign(1, TopLevelCollection{});
         for (std::size_t i = 0; i < parsed.Collections.size(); ++i) {
             HidCollectionInfo info;

@@ -76,7 +76,7 @@ OpenResult HidrawConnection::Open(const std::string& devNode, const HidIdentity&
     UniqueFd fd(RetryOnEintr([&] { return ::open(devNode.c_str(), O_RDWR | O_CLOEXEC); }));
     if (!fd.valid())
         return {nullptr, IoResult::Failure(errno, "open")};
-    if (IoResult identity = CheckIdentity(fd.get(), listed); !identity.ok())
+    if (IoResult identity = CheckIdentity(fd.get(), listed); !identity.Ok())
         return {nullptr, identity};
     return {std::unique_ptr<HidConnection>(new HidrawConnection(std::move(fd), declared)), IoResult::Success()};
 }

@@ -20,7 +20,7 @@ public:
     DeviceNotifications(const DeviceNotifications&) = delete;
     DeviceNotifications& operator=(const DeviceNotifications&) = delete;
 
-    bool active() const { return registration_ != nullptr; }
+    bool Active() const { return registration_ != nullptr; }
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -21,7 +21,7 @@ public:
     OverlappedTransfer(const OverlappedTransfer&) = delete;
     OverlappedTransfer& operator=(const OverlappedTransfer&) = delete;
 
-    bool ready() const { return overlapped_.hEvent != nullptr; }
+    bool Ready() const { return overlapped_.hEvent != nullptr; }
     OVERLAPPED* get() { return &overlapped_; }
 
     // Waits at most `wait` for the transfer that `started` reports on. On
@@ -71,7 +71,7 @@ OpenResult HidHandleConnection::Open(const HidServices& services, const std::wst
 IoResult HidHandleConnection::Write(std::span<const std::uint8_t> report)
 {
     OverlappedTransfer transfer;
-    if (!transfer.ready())
+    if (!transfer.Ready())
         return FailureFromWindowsError(::GetLastError(), "write");
     const BOOL started =
         ::WriteFile(handle_.get(), report.data(), static_cast<DWORD>(report.size()), nullptr, transfer.get());
@@ -81,12 +81,12 @@ IoResult HidHandleConnection::Write(std::span<const std::uint8_t> report)
 IoResult HidHandleConnection::Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait)
 {
     OverlappedTransfer transfer;
-    if (!transfer.ready())
+    if (!transfer.Ready())
         return FailureFromWindowsError(::GetLastError(), "read");
     const BOOL started =
         ::ReadFile(handle_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, transfer.get());
     IoResult result = transfer.Finish(handle_.get(), started, wait, "read");
-    if (result.ok() && result.Bytes > buffer.size())
+    if (result.Ok() && result.Bytes > buffer.size())
         return IoResult::Failure(EIO, "read: more bytes claimed than asked for");
     return result;
 }

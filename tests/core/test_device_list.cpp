@@ -17,12 +17,12 @@ using device::HidDevice;
 
 namespace {
 
-// A controller over a memory backend; Settle() turns the loop, which runs
+// A device list over a memory backend; Settle() turns the loop, which runs
 // the first scan and the rescans that plugging posts.
 struct Fixture {
     ManualEventLoop loop;
     MemoryHidBackend* backend = new MemoryHidBackend(loop);
-    device::DeviceList controller{std::unique_ptr<device::HidBackend>(backend), loop};
+    device::DeviceList devices{std::unique_ptr<device::HidBackend>(backend), loop};
 
     std::string Plug(std::uint16_t vendor, std::uint16_t product, std::uint16_t usage = 0x80)
     {
@@ -32,8 +32,8 @@ struct Fixture {
     std::vector<std::string> Listed()
     {
         std::vector<std::string> names;
-        for (int i = 0; i < controller.Count(); ++i)
-            names.push_back(controller.Device(i).Info().Key);
+        for (int i = 0; i < devices.Count(); ++i)
+            names.push_back(devices.Device(i).Info().Key);
         return names;
     }
 };
@@ -59,7 +59,7 @@ TEST_CASE("the matching rule tests vendor and product before it asks for capabil
         Fixture f;
         const std::string name = f.Plug(c.Vendor, c.Product, c.Usage);
         f.Settle();
-        CHECK(device::kLedMatrix.Match(f.controller.Device(0)) == c.Matches);
+        CHECK(device::kLedMatrix.Match(f.devices.Device(0)) == c.Matches);
         CHECK(f.backend->CapabilityQueries(name) == (c.CapsAsked ? 1 : 0));
         CHECK(f.backend->Opens(name) == 0); // matching opens nothing
     }
@@ -69,9 +69,9 @@ TEST_CASE("the first scan runs from the event loop, not from the constructor")
 {
     Fixture f;
     f.Plug(0x07C0, 0x0140);
-    CHECK(f.controller.Count() == 0);
+    CHECK(f.devices.Count() == 0);
     f.Settle();
-    CHECK(f.controller.Count() == 1);
+    CHECK(f.devices.Count() == 1);
 }
 
 TEST_CASE("enumeration offers the entries in list order and stops after the first false")
@@ -81,20 +81,20 @@ TEST_CASE("enumeration offers the entries in list order and stops after the firs
     f.Settle();
 
     std::vector<std::pair<std::string, int>> offered;
-    CHECK(f.controller.ForEach([&](HidDevice& HidDev, int Idx) {
-        offered.emplace_back(HidDev.Info().Key, Idx);
+    CHECK(f.devices.ForEach([&](HidDevice& entry, int index) {
+        offered.emplace_back(entry.Info().Key, index);
         return true;
     }) == 3);
     CHECK(offered == std::vector<std::pair<std::string, int>>{{a, 0}, {b, 1}, {c, 2}});
 
     offered.clear();
-    CHECK(f.controller.ForEach([&](HidDevice& HidDev, int Idx) {
-        offered.emplace_back(HidDev.Info().Key, Idx);
-        return Idx < 1;
+    CHECK(f.devices.ForEach([&](HidDevice& entry, int index) {
+        offered.emplace_back(entry.Info().Key, index);
+        return index < 1;
     }) == 2);
     CHECK(offered.size() == 2);
 
-    CHECK(f.controller.ForEach(nullptr) == 0);
+    CHECK(f.devices.ForEach(nullptr) == 0);
 }
 
 TEST_CASE("every handle opened during a call is closed when it returns")
@@ -104,10 +104,10 @@ TEST_CASE("every handle opened during a call is closed when it returns")
     f.Settle();
     std::vector<int> openDuringCall;
     int writesDone = 0;
-    f.controller.ForEach([&](HidDevice& HidDev, int) {
+    f.devices.ForEach([&](HidDevice& entry, int) {
         const std::uint8_t report[9] = {};
-        writesDone += HidDev.WriteReport(report).ok();
-        writesDone += HidDev.WriteReport(report).ok(); // the second write reuses the open handle
+        writesDone += entry.WriteReport(report).Ok();
+        writesDone += entry.WriteReport(report).Ok(); // the second write reuses the open handle
         openDuringCall.push_back(f.backend->OpenConnections());
         return true;
     });
@@ -123,13 +123,13 @@ TEST_CASE("a rescan keeps the entries still present in place and appends new one
     Fixture f;
     const std::string a = f.Plug(0x07C0, 0x0140), b = f.Plug(0x07C0, 0x0141), c = f.Plug(0x07C0, 0x0142);
     f.Settle();
-    HidDevice* entryOfC = &f.controller.Device(2);
-    (void)f.controller.Device(2).Caps();
+    HidDevice* entryOfC = &f.devices.Device(2);
+    (void)f.devices.Device(2).Caps();
 
     f.backend->Unplug(b);
     f.Settle();
     CHECK(f.Listed() == std::vector<std::string>{a, c});
-    CHECK(&f.controller.Device(1) == entryOfC); // the same entry, caps and all
+    CHECK(&f.devices.Device(1) == entryOfC); // the same entry, caps and all
     CHECK(f.backend->CapabilityQueries(c) == 1);
 
     const std::string d = f.Plug(0x07C0, 0x0143);
@@ -142,7 +142,7 @@ TEST_CASE("capabilities are asked for once per entry")
     Fixture f;
     const std::string a = f.Plug(0x07C0, 0x0140);
     f.Settle();
-    HidDevice& entry = f.controller.Device(0);
+    HidDevice& entry = f.devices.Device(0);
     CHECK(entry.Caps().OutputReportByteLength == 9);
     CHECK(entry.Caps().Usage == 0x80);
     CHECK(f.backend->CapabilityQueries(a) == 1);
@@ -168,7 +168,7 @@ TEST_CASE("writes the device would refuse never reach it")
         Fixture f;
         const std::string a = f.backend->Plug(0x07C0, 0x0140, MemoryHidBackend::Collection(0x80, 9, 9, c.ReportId));
         f.Settle();
-        CHECK(f.controller.Device(0).WriteReport(c.Report).ok() == c.ReachesDevice);
+        CHECK(f.devices.Device(0).WriteReport(c.Report).Ok() == c.ReachesDevice);
         CHECK(f.backend->WritesTo(a).size() == (c.ReachesDevice ? 1u : 0u));
         CHECK(f.backend->Opens(a) == (c.ReachesDevice ? 1 : 0));
     }
@@ -181,8 +181,8 @@ TEST_CASE("a refused open fails the transfer with its error")
     f.Settle();
     f.backend->RefuseOpen(a, EACCES);
     const std::uint8_t report[9] = {};
-    const device::IoResult result = f.controller.Device(0).WriteReport(report);
+    const device::IoResult result = f.devices.Device(0).WriteReport(report);
     CHECK(result.Errno == EACCES);
-    CHECK_FALSE(f.controller.Device(0).IsOpen());
+    CHECK_FALSE(f.devices.Device(0).IsOpen());
     CHECK(f.backend->Writes().empty());
 }

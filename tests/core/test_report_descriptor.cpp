@@ -32,7 +32,7 @@ std::string Repeated(const std::string& text, int times)
 void CheckCollections(const std::vector<std::uint8_t>& descriptor, const std::vector<RecordedCollection>& expected)
 {
     const device::ParsedDescriptor parsed = ParseReportDescriptor(descriptor);
-    REQUIRE_MESSAGE(parsed.ok(), (parsed.Error ? parsed.Error->Message : std::string()));
+    REQUIRE_MESSAGE(parsed.Ok(), (parsed.Error ? parsed.Error->Message : std::string()));
     REQUIRE(parsed.Collections.size() == expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         CAPTURE(i);
@@ -88,7 +88,7 @@ TEST_CASE("report IDs are grouped per collection")
 {
     // The receiver: five collections, each with report IDs of its own.
     const device::ParsedDescriptor parsed = ParseReportDescriptor(RecordedBytes("logitech_receiver_046d_c534_if1_assembled"));
-    REQUIRE(parsed.ok());
+    REQUIRE(parsed.Ok());
     REQUIRE(parsed.Collections.size() == 5);
     CHECK(parsed.Collections[0].InputReportIds == std::vector<std::uint8_t>{0x02});
     CHECK(parsed.Collections[0].OutputReportIds.empty());
@@ -97,7 +97,7 @@ TEST_CASE("report IDs are grouped per collection")
     CHECK(parsed.Collections[3].UsesReportIds());
 
     const device::ParsedDescriptor matrix = ParseReportDescriptor(FromHex("0600ff0980a1017508950881029102c0"));
-    REQUIRE(matrix.ok());
+    REQUIRE(matrix.Ok());
     CHECK(matrix.Collections[0].OutputReportIds == std::vector<std::uint8_t>{0});
     CHECK_FALSE(matrix.Collections[0].UsesReportIds());
 }
@@ -130,7 +130,7 @@ TEST_CASE("malformed descriptors are refused at the byte that is wrong")
     for (const auto& c : cases) {
         CAPTURE(c.Name);
         const device::ParsedDescriptor parsed = ParseReportDescriptor(FromHex(c.Hex));
-        CHECK_FALSE(parsed.ok());
+        CHECK_FALSE(parsed.Ok());
         CHECK(parsed.Collections.empty());
         REQUIRE(parsed.Error.has_value());
         CHECK_FALSE(parsed.Error->Message.empty());

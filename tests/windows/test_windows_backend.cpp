@@ -129,7 +129,7 @@ TEST_CASE("listing")
     // goes out with it in byte 0, whatever the buffer holds there.
     device::LedReport unnumbered{};
     unnumbered[1] = 0x81;
-    CHECK(device::WriteLedReport(numbered, unnumbered).ok());
+    CHECK(device::WriteLedReport(numbered, unnumbered).Ok());
     CHECK(wine.Host.Written(numberedNode, 9) == RowsReport({0x81}, 1));
     numbered.Close();
 }
@@ -149,12 +149,12 @@ TEST_CASE("transfers")
         const Bytes rows = RowsReport({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
         std::copy(rows.begin(), rows.end(), report.begin());
         const device::IoResult sent = device::WriteLedReport(plain, report);
-        CHECK(sent.ok());
+        CHECK(sent.Ok());
         CHECK(sent.Bytes == 9);
         CHECK(wine.Host.Written(plainNode, 9) == rows);
 
         report[0] = 1;
-        CHECK(device::WriteLedReport(numbered, report).ok());
+        CHECK(device::WriteLedReport(numbered, report).Ok());
         Bytes expected = rows;
         expected[0] = 1;
         CHECK(wine.Host.Written(numberedNode, 9) == expected);
@@ -164,11 +164,11 @@ TEST_CASE("transfers")
     {
         // A device without report IDs sends its 8 bytes; Windows puts ID 0 in
         // front. It keeps reports for the handles open when they arrive.
-        REQUIRE(plain.Open().ok());
+        REQUIRE(plain.Open().Ok());
         wine.Host.Feed(plainNode, {0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04});
         device::LedReport report{};
         const device::IoResult read = device::ReadLedReport(plain, report);
-        REQUIRE(read.ok());
+        REQUIRE(read.Ok());
         CHECK(read.Bytes == 9);
         CHECK(Bytes(report.begin(), report.begin() + 9) == RowsReport({0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
 
@@ -178,7 +178,7 @@ TEST_CASE("transfers")
         // The cancelled read left the handle fit for the next one.
         wine.Host.Feed(plainNode, {0x11, 0, 0, 0, 0, 0, 0, 0x22});
         const device::IoResult again = device::ReadLedReport(plain, report);
-        CHECK(again.ok());
+        CHECK(again.Ok());
         CHECK(report[1] == 0x11);
         CHECK(report[8] == 0x22);
         plain.Close();
@@ -204,9 +204,9 @@ TEST_CASE("send pass")
         device::LedReport report{};
         report[1] = 0x81;
         const device::IoResult refused = device::WriteLedReport(wine.Entry(0x07C0, 0x0140), report);
-        CHECK_FALSE(refused.ok());
+        CHECK_FALSE(refused.Ok());
         CHECK(refused.Errno == EIO);
-        CHECK(device::WriteLedReport(wine.Entry(0x07C0, 0x0141), report).ok());
+        CHECK(device::WriteLedReport(wine.Entry(0x07C0, 0x0141), report).Ok());
         CHECK(wine.Host.Written(working, 9) == RowsReport({0x81}));
         wine.Entry(0x07C0, 0x0140).Close();
         wine.Entry(0x07C0, 0x0141).Close();
@@ -270,7 +270,7 @@ TEST_CASE("errors")
         const device::IoResult failure = device::windows_hid::FailureFromWindowsError(row.Windows, "write");
         CHECK(failure.Errno == row.Errno);
         CHECK(failure.What == "write");
-        CHECK_FALSE(failure.ok());
+        CHECK_FALSE(failure.Ok());
     }
 }
 
@@ -301,7 +301,7 @@ TEST_CASE("command")
     REQUIRE(matrix != nullptr);
     device::LedReport report{};
     report[1] = 0x18;
-    CHECK(device::WriteLedReport(*matrix, report).ok());
+    CHECK(device::WriteLedReport(*matrix, report).Ok());
     matrix->Close();
     CHECK(host.Written(node, 9) == RowsReport({0x18}));
     CHECK(::GetModuleHandleW(L"user32.dll") == nullptr);
