@@ -23,6 +23,9 @@ struct Box {
 inline constexpr int kClientWidth = 234;
 inline constexpr int kClientHeight = 234;
 
+// The form's font: a sans serif of 8 points at 96 dpi, 11 pixels high.
+inline constexpr int kFontPixels = 11;
+
 // The LEDs stand edge to edge from (8, 8).
 inline constexpr Box Led(int row, int column) { return {8 + 23 * column, 8 + 22 * row, 23, 22}; }
 

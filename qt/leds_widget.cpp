@@ -17,7 +17,7 @@ QFont FormFont()
     // serif, one family, so that only one font is matched at start-up.
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    font.setPixelSize(editor::form_layout::kFontPixels);
     return font;
 }
 

@@ -2,12 +2,14 @@
 
 #include "win/dpi.h"
 
+#include "editor/form_layout.h"
+
 namespace win {
 
 HFONT CreateFormFont(int dpi)
 {
     LOGFONTW font{};
-    font.lfHeight = -dpi::Scale(11, dpi);
+    font.lfHeight = -dpi::Scale(editor::form_layout::kFontPixels, dpi);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
