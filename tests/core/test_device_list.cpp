@@ -1,5 +1,5 @@
 // The device list over the in-memory backend: the matching rule, the order
-// of enumeration, handles closed after each call, rescans that keep entries
+// of a pass, handles closed after each pass, rescans that keep entries
 // in place, and the writes the device would refuse.
 
 #include "tests/core/manual_event_loop.h"
@@ -74,7 +74,7 @@ TEST_CASE("the first scan runs from the event loop, not from the constructor")
     CHECK(f.devices.Count() == 1);
 }
 
-TEST_CASE("enumeration offers the entries in list order and stops after the first false")
+TEST_CASE("a pass offers the entries in list order and stops after the first false")
 {
     Fixture f;
     const std::string a = f.Plug(0x07C0, 0x0140), b = f.Plug(0x1234, 0x0001), c = f.Plug(0x07C0, 0x0141);
