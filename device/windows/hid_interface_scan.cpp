@@ -14,17 +14,17 @@ struct DeviceInfoListDeleter {
 };
 
 std::optional<std::wstring> InterfacePath(const HidServices& services, HDEVINFO list,
-                                          SP_DEVICE_INTERFACE_DATA& interface)
+                                          SP_DEVICE_INTERFACE_DATA& interfaceData)
 {
     DWORD required = 0;
-    services.SetupDiGetDeviceInterfaceDetailW(list, &interface, nullptr, 0, &required, nullptr);
+    services.SetupDiGetDeviceInterfaceDetailW(list, &interfaceData, nullptr, 0, &required, nullptr);
     if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W))
         return std::nullopt;
     // The detail record is variable-length; DWORD elements keep it aligned.
     std::vector<DWORD> storage((required + sizeof(DWORD) - 1) / sizeof(DWORD));
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    if (!services.SetupDiGetDeviceInterfaceDetailW(list, &interface, detail, required, nullptr, nullptr))
+    if (!services.SetupDiGetDeviceInterfaceDetailW(list, &interfaceData, detail, required, nullptr, nullptr))
         return std::nullopt;
     return std::wstring(detail->DevicePath);
 }
@@ -88,11 +88,11 @@ std::vector<HidInterface> ScanHidInterfaces(const HidServices& services)
     std::unique_ptr<void, DeviceInfoListDeleter> list(raw, DeviceInfoListDeleter{&services});
 
     for (DWORD index = 0;; ++index) {
-        SP_DEVICE_INTERFACE_DATA interface{};
-        interface.cbSize = sizeof(interface);
-        if (!services.SetupDiEnumDeviceInterfaces(raw, nullptr, &services.HidInterfaceClass, index, &interface))
+        SP_DEVICE_INTERFACE_DATA interfaceData{};
+        interfaceData.cbSize = sizeof(interfaceData);
+        if (!services.SetupDiEnumDeviceInterfaces(raw, nullptr, &services.HidInterfaceClass, index, &interfaceData))
             break; // ERROR_NO_MORE_ITEMS, or a list that cannot be read further
-        std::optional<std::wstring> path = InterfacePath(services, raw, interface);
+        std::optional<std::wstring> path = InterfacePath(services, raw, interfaceData);
         if (!path)
             continue;
         HidInterface entry{*path, std::nullopt, 0};
