@@ -7,9 +7,9 @@ int main(int argc, char* argv[])
 {
     // The program takes no command line: Qt sees only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
-    QApplication Application(qtArgc, argv);
-    qt::QtEventLoop Loop;
-    qt::LedsWidget LEDs(device::CreatePlatformHidBackend(Loop), Loop);
-    LEDs.show();
-    return Application.exec();
+    QApplication application(qtArgc, argv);
+    qt::QtEventLoop loop;
+    qt::LedsWidget window(device::CreatePlatformHidBackend(loop), loop);
+    window.show();
+    return application.exec();
 }

@@ -13,13 +13,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     ::InitCommonControlsEx(&controls);
     int status = 0;
     {
-        loops::MessageEventLoop Loop;
-        win::LedsWindow LEDs(device::CreatePlatformHidBackend(Loop), Loop);
-        LEDs.Show(show);
+        loops::MessageEventLoop loop;
+        win::LedsWindow window(device::CreatePlatformHidBackend(loop), loop);
+        window.Show(show);
         MSG message;
         BOOL got;
         while ((got = ::GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) {
-            if (LEDs.PreTranslate(message))
+            if (window.PreTranslate(message))
                 continue;
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);

@@ -41,10 +41,10 @@ std::optional<HidIds> ParseHidId(std::string_view hidId)
 
 bool IsHidrawDevNode(std::string_view devNode)
 {
-    constexpr std::string_view prefix = "/dev/hidraw";
-    if (!devNode.starts_with(prefix) || devNode.size() == prefix.size() || devNode.size() > prefix.size() + 9)
+    constexpr std::string_view kPrefix = "/dev/hidraw";
+    if (!devNode.starts_with(kPrefix) || devNode.size() == kPrefix.size() || devNode.size() > kPrefix.size() + 9)
         return false;
-    for (char c : devNode.substr(prefix.size()))
+    for (char c : devNode.substr(kPrefix.size()))
         if (c < '0' || c > '9')
             return false;
     return true;
