@@ -92,6 +92,6 @@ case "$1" in
     screenshot-windows)
         cmake --preset windows
         cmake --build --preset windows --parallel "$jobs" --target leds
-        exec tests/wine/screenshot-windows.sh build-windows docs/screenshot-windows.png
+        exec tests/win/screenshot-windows.sh build-windows docs/screenshot-windows.png
         ;;
 esac

@@ -29,8 +29,8 @@
 // ratio is what the program adds in microseconds.
 // Runs under umockdev (umockdev-wrapper).
 
-#include "tests/fake_hidraw.h"
-#include "tests/xvfb_server.h"
+#include "tests/support/fake_hidraw.h"
+#include "tests/support/xvfb_server.h"
 
 #include "bench/bench_table.h"
 #include "bench/first_frame_watch.h"

@@ -15,7 +15,7 @@
 
 #include "bench/play_bench.h"
 
-#include "tests/fake_hidraw.h"
+#include "tests/support/fake_hidraw.h"
 
 #include "bench/bench_table.h"
 #include "ledsctl/frame_source.h"

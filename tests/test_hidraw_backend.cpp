@@ -2,15 +2,15 @@
 // monitor, sysfs and /dev/hidrawN, all emulated by umockdev. The window
 // tests run the real window over the real backend.
 
-#include "tests/fake_hidraw.h"
+#include "tests/support/fake_hidraw.h"
 
-#include "tests/device_list_started.h"
+#include "tests/support/device_list_started.h"
 
-#include "tests/field_texts.h"
+#include "tests/qt/field_texts.h"
 #include "device/device_list.h"
 #include "qt/leds_widget.h"
 #include "qt/qt_event_loop.h"
-#include "tests/process_stats.h"
+#include "tests/support/process_stats.h"
 #include "device/linux/hidraw_scan.h"
 
 #include <QApplication>

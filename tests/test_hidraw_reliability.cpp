@@ -3,13 +3,13 @@
 // crashes nor strays beyond its 64-byte buffers, and the other matrices
 // still get their reports.
 
-#include "tests/fake_hidraw.h"
+#include "tests/support/fake_hidraw.h"
 
-#include "tests/device_list_started.h"
+#include "tests/support/device_list_started.h"
 #include "qt/leds_widget.h"
 #include "qt/qt_event_loop.h"
-#include "tests/process_stats.h"
-#include "tests/wait_until.h"
+#include "tests/support/process_stats.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,0 +1,87 @@
+#!/bin/bash
+# The Windows downloads under Wine, on a fresh prefix of their own: the
+# installer, silently, puts both programs, the Start-menu entry and the
+# uninstall entry in place; the installed ledsctl.exe runs; installing again
+# over it works; the uninstaller leaves nothing behind. The zip holds
+# exactly the two programs, the licence and the read-me for this version.
+#   check_downloads.sh SETUP.exe DOWNLOAD.zip VERSION WORK_DIR
+set -euo pipefail
+setup=$1
+zip=$2
+version=$3
+work=$4
+wine_tools=$(cd "$(dirname "$0")/../support/wine" && pwd)
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work/home"
+export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine_tools/make-wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1
+
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\LEDs'
+entry() { "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'; }
+install_dir() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/LEDs' -type d 2>/dev/null; }
+shortcut() { find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/LEDs.lnk' 2>/dev/null; }
+
+check_installed() {
+    local dir
+    dir=$(install_dir)
+    [ -n "$dir" ] || { fail "$1: no LEDs folder under AppData\\Local\\Programs"; return; }
+    for file in leds.exe ledsctl.exe LICENSE.txt uninstall.exe; do
+        [ -f "$dir/$file" ] || fail "$1: $file is not installed"
+    done
+    [ -n "$(shortcut)" ] || fail "$1: no Start-menu entry"
+    [ "$(entry DisplayName)" = "LEDs" ] || fail "$1: uninstall entry's name is '$(entry DisplayName)'"
+    [ "$(entry DisplayVersion)" = "$version" ] || fail "$1: uninstall entry's version is '$(entry DisplayVersion)'"
+    [ -n "$(entry Publisher)" ] || fail "$1: no publisher"
+    case "$(entry DisplayIcon)" in *'\leds.exe,0') ;; *) fail "$1: icon '$(entry DisplayIcon)'" ;; esac
+    case "$(entry UninstallString)" in *'\uninstall.exe"') ;; *) fail "$1: uninstall command '$(entry UninstallString)'" ;; esac
+    [ -n "$(entry EstimatedSize)" ] || fail "$1: no size"
+    # Per user by default: nothing for the machine.
+    if "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LEDs' >/dev/null 2>&1; then
+        fail "$1: an entry for all users"
+    fi
+    local printed
+    printed=$("$wine" "$dir/ledsctl.exe" --version 2>&1 | tr -d '\r')
+    case "$printed" in *"$version"*) ;; *) fail "$1: installed ledsctl.exe --version printed '$printed'" ;; esac
+}
+
+"$wine" "$setup" /S
+"$wineserver" -w
+check_installed "first install"
+
+# Over itself, as over an older version: same folder, same entry.
+"$wine" "$setup" /S
+"$wineserver" -w
+check_installed "second install"
+[ "$(install_dir | wc -l)" -eq 1 ] || fail "installing again made a second folder"
+
+# The uninstaller copies itself away and returns at once unless _? names
+# the folder; from a copy, it removes its own original too.
+location=$(entry InstallLocation)
+cp "$(install_dir)/uninstall.exe" "$work/uninstall-copy.exe"
+"$wine" "$work/uninstall-copy.exe" /S "_?=$location"
+"$wineserver" -w
+[ -z "$(install_dir)" ] || fail "the uninstaller left $(install_dir): $(ls "$(install_dir)")"
+[ -z "$(shortcut)" ] || fail "the uninstaller left the Start-menu entry"
+if "$wine" reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left its entry"; fi
+
+# The zip: exactly these four, the read-me titled with this version and
+# underlined to its length, no placeholder left in it.
+listed=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+[ "$listed" = "LICENSE.txt README.txt leds.exe ledsctl.exe " ] || fail "the zip holds: $listed"
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip" README.txt)
+readme=$(tr -d '\r' <"$work/zip/README.txt")
+title=$(sed -n 1p <<<"$readme")
+[ "$title" = "LEDs $version for Windows" ] || fail "the read-me is titled '$title'"
+[ "$(sed -n 2p <<<"$readme")" = "$(sed 's/./=/g' <<<"$title")" ] || fail "the read-me's title is not underlined to its length"
+! grep -n '@[A-Za-z_]*@' <<<"$readme" || fail "the read-me has a placeholder left"
+
+[ "$failures" -eq 0 ] && echo "ok: installed, installed again, uninstalled; the zip holds $listed"
+exit $((failures > 0))

@@ -1,0 +1,584 @@
+// leds.exe as a user meets it: under Wine on an X server of the test's own
+// (Xvfb), driven with real input events (xdotool), against matrices that
+// umockdev emulates and Wine's HID stack reads as real ones; what the
+// window shows is read through oleacc by window_probe.exe, as a screen
+// reader reads it. One Wine per case (the Windows build's CTest runs each
+// with --test-case=): winebus takes no device added after a removal.
+//
+// Set by the Windows build's CTest: LEDS_EXE, LEDS_WINDOW_PROBE,
+// LEDS_WINE_RUN (tests/support/wine/wine-run), WINEPREFIX.
+
+#include "tests/support/child_process.h"
+#include "tests/support/fake_hidraw.h"
+#include "tests/support/xvfb_server.h"
+
+#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Failed byte checks print the bytes, in hex.
+namespace doctest {
+template <>
+struct StringMaker<Bytes> {
+    static String convert(const Bytes& bytes)
+    {
+        std::string hex;
+        char digits[4];
+        for (std::uint8_t b : bytes) {
+            std::snprintf(digits, sizeof digits, "%02x ", b);
+            hex += digits;
+        }
+        return ("[" + hex + "]").c_str();
+    }
+};
+} // namespace doctest
+
+namespace {
+
+constexpr char kXdotool[] = "/usr/bin/xdotool";
+constexpr char kWine[] = "/usr/lib/wine/wine64";
+constexpr char kWineserver[] = "/usr/lib/wine/wineserver";
+constexpr char kImport[] = "/usr/bin/import";
+constexpr char kConvert[] = "/usr/bin/convert";
+constexpr std::size_t kReport = 9; // report ID 0 and the eight rows
+constexpr std::chrono::seconds kWineWait{5};
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+Bytes Report(std::initializer_list<std::uint8_t> rows)
+{
+    Bytes report(kReport, 0);
+    std::size_t i = 1;
+    for (std::uint8_t row : rows)
+        report.at(i++) = row;
+    return report;
+}
+
+Bytes Then(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes Times(const Bytes& report, int count)
+{
+    Bytes all;
+    for (int i = 0; i < count; ++i)
+        all.insert(all.end(), report.begin(), report.end());
+    return all;
+}
+
+// What window_probe.exe saw: every line, and the LEDs that are lit.
+struct Seen {
+    std::vector<std::string> Lines;
+    bool Has(const std::string& line) const
+    {
+        return std::find(Lines.begin(), Lines.end(), line) != Lines.end();
+    }
+    int Count(const std::string& prefix) const
+    {
+        return int(std::count_if(Lines.begin(), Lines.end(),
+                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    int Lit() const
+    {
+        return int(std::count_if(Lines.begin(), Lines.end(), [](const std::string& l) {
+            return l.rfind("led ", 0) == 0 && l.find(" lit ") != std::string::npos;
+        }));
+    }
+};
+
+// The middle of LED (c, r)'s lens on screen: dark red off, bright red lit
+// (a lit LED is sunken, its picture one pixel right and down).
+std::pair<int, int> Lens(int c, int r, bool lit) { return {8 + 23 * c + 4 + 7 + lit, 8 + 22 * r + 3 + 7 + lit}; }
+constexpr std::uint32_t kLensOff = 0x800000, kLensLit = 0xFF0000;
+
+std::string LedName(int c, int r) { return "Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1); }
+
+// leds.exe running under Wine, its window found, with the devices the
+// case plugged in first.
+class WindowUnderWine {
+public:
+    explicit WindowUnderWine(int logPixels = 96)
+    {
+        home_ = std::filesystem::temp_directory_path() / ("leds-wine-home-" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_);
+        setenv("HOME", home_.c_str(), 1); // Wine writes menu entries under it
+        SetLogPixels(logPixels);
+    }
+
+    ~WindowUnderWine()
+    {
+        if (program_) {
+            Close();
+            program_->Finish(30);
+        }
+        RunChild(kWineserver, {"-k"});
+        if (logPixels_ != 96)
+            SetLogPixels(96);
+        std::filesystem::remove_all(home_);
+    }
+
+    FakeHidraw Fake;
+
+    // Starts the program once the devices are in place.
+    bool Start()
+    {
+        if (server_.Display().empty())
+            return false;
+        setenv("DISPLAY", server_.Display().c_str(), 1);
+        program_ = std::make_unique<ChildProcess>(Env("LEDS_WINE_RUN"), std::vector<std::string>{Env("LEDS_EXE")});
+        // Bounded: a window that has not come in a minute will not.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::istringstream found(RunChild(kXdotool, {"search", "--onlyvisible", "--name", "^LEDs$"}).Out);
+            found >> window_;
+            if (window_.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (window_.empty())
+            return false;
+        // No window manager: keyboard focus follows the pointer unless set.
+        Xdotool({"windowfocus", "--sync", window_});
+        return true;
+    }
+
+    std::string Xdotool(std::vector<std::string> arguments) { return RunChild(kXdotool, arguments).Out; }
+
+    void ClickAt(int x, int y, int button = 1, int repeat = 1)
+    {
+        Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
+                 std::to_string(repeat), "--delay", "60", std::to_string(button)});
+    }
+    void ClickLed(int c, int r, int button = 1, int repeat = 1)
+    {
+        ClickAt(8 + 23 * c + 11, 8 + 22 * r + 11, button, repeat);
+    }
+    void ClickPushButton(int index) { ClickAt(8 + 67 * index + 24, 200 + 12); }
+    void ClickField(int r) { ClickAt(204 + 11, 8 + 22 * r + 10); }
+    void Type(const std::string& text) { Xdotool({"type", "--delay", "60", text}); }
+    void Key(const std::string& key) { Xdotool({"key", key}); }
+    void Close() { Key("alt+F4"); }
+
+    // The window seen through oleacc; `command` runs a default action.
+    Seen Probe(const std::vector<std::string>& command = {})
+    {
+        std::vector<std::string> arguments{Env("LEDS_WINDOW_PROBE")};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const ChildResult result = RunChild(kWine, arguments);
+        Seen seen;
+        std::istringstream lines(result.Out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            seen.Lines.push_back(line);
+        }
+        if (result.Status != 0)
+            seen.Lines.push_back("status " + std::to_string(result.Status));
+        return seen;
+    }
+
+    // The program's exit status once its window is closed.
+    int CloseAndWait()
+    {
+        Close();
+        const int status = program_->Finish(30).Status;
+        program_.reset();
+        return status;
+    }
+
+    const std::string& Window() const { return window_; }
+
+    // Whether the pixel at `at` shows `colour`, once Wine has drawn what it
+    // was given (bounded).
+    bool Shows(std::pair<int, int> at, std::uint32_t colour)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWineWait;
+        for (;;) {
+            const auto shot = Screenshot();
+            const auto pixel = shot.find(at);
+            if (pixel != shot.end() && pixel->second == colour)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // The client area as the X server shows it, pixel by pixel (0xRRGGBB).
+    std::map<std::pair<int, int>, std::uint32_t> Screenshot()
+    {
+        const std::string file = (home_ / "shot.png").string();
+        RunChild(kImport, {"-window", window_, file});
+        std::map<std::pair<int, int>, std::uint32_t> pixels;
+        std::istringstream lines(RunChild(kConvert, {file, "txt:-"}).Out);
+        for (std::string line; std::getline(lines, line);) {
+            int x = 0, y = 0;
+            unsigned rgb = 0;
+            const std::size_t hash = line.find('#');
+            if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) == 2 && hash != std::string::npos &&
+                std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) == 1)
+                pixels[{x, y}] = rgb;
+        }
+        return pixels;
+    }
+
+private:
+    void SetLogPixels(int dpi)
+    {
+        logPixels_ = dpi;
+        RunChild(kWine, {"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                         std::to_string(dpi), "/f"});
+        RunChild(kWineserver, {"-w"});
+    }
+
+    std::filesystem::path home_;
+    int logPixels_ = 96;
+    XvfbServer server_;
+    std::unique_ptr<ChildProcess> program_;
+    std::string window_;
+};
+
+// Two matrices and a device of another vendor that has the matrix's descriptor.
+struct MatricesAndStranger : WindowUnderWine {
+    MatricesAndStranger()
+        : First(Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix)),
+          Second(Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix)),
+          Stranger(Fake.Plug(0x07C1, 0x0140, descriptors::kMatrix))
+    {
+    }
+
+    // Both matrices got exactly `expected` since last asked; the stranger
+    // nothing. Wine passes input and writes on in its own time: an action
+    // that must send nothing is checked by the exact bytes of the next one.
+    void Received(const Bytes& expected)
+    {
+        CHECK(Fake.Written(First, expected.size(), kWineWait) == expected);
+        CHECK(Fake.Written(Second, expected.size(), kWineWait) == expected);
+        CHECK(Fake.Written(Stranger, 0).empty());
+    }
+
+    FakeHidraw::Device First, Second, Stranger;
+};
+
+} // namespace
+
+TEST_CASE("window")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+    // The client area, as X sees it and as Windows does.
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 234x234") != std::string::npos);
+    CHECK(w.Probe().Has("client 234 234"));
+    w.Received({}); // start-up sends nothing
+
+    SUBCASE("clicks")
+    {
+        // A click lights the LED and sends the report twice to each matrix.
+        w.ClickLed(3, 5);
+        const Bytes lit35 = Report({0, 0, 0, 0, 0, 0x08});
+        w.Received(Times(lit35, 2));
+        Seen seen = w.Probe();
+        CHECK(seen.Count("led ") == 64);
+        CHECK(seen.Has("led " + LedName(3, 5) + " lit checkbutton"));
+        CHECK(seen.Lit() == 1);
+        CHECK(seen.Has("field Row 6 value 08"));
+        // ... and the screen shows it, drawn from the glyph.
+        CHECK(w.Shows(Lens(3, 5, true), kLensLit));
+        const auto shot = w.Screenshot();
+        REQUIRE(shot.size() == 234u * 234u);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const bool lit = c == 3 && r == 5;
+                CAPTURE(c);
+                CAPTURE(r);
+                CHECK(shot.at(Lens(c, r, lit)) == (lit ? kLensLit : kLensOff));
+            }
+
+        // Held down, an LED shows lit; let go elsewhere, nothing happens.
+        w.Xdotool({"mousemove", "--window", w.Window(), "65", "65", "mousedown", "1"});
+        CHECK(w.Shows(Lens(2, 2, true), kLensLit));
+        w.Xdotool({"mousemove", "--window", w.Window(), "134", "134"});
+        CHECK(w.Shows(Lens(2, 2, false), kLensOff));
+        w.Xdotool({"mouseup", "1"});
+        w.Received({});
+        CHECK(w.Probe().Lit() == 1);
+
+        // The right button does nothing; a double click is two clicks.
+        w.ClickLed(0, 0, 3);
+        w.Received({});
+        w.ClickLed(0, 0, 1, 2);
+        w.Received(Then(Times(Report({1, 0, 0, 0, 0, 0x08}), 2), Times(lit35, 2)));
+        CHECK(w.Probe().Has("led " + LedName(0, 0) + " off checkbutton"));
+
+        // Set All and Clear All send once each.
+        w.ClickPushButton(1);
+        w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        seen = w.Probe();
+        CHECK(seen.Lit() == 64);
+        CHECK(seen.Has("field Row 8 value FF"));
+        w.ClickPushButton(0);
+        w.Received(Report({}));
+        seen = w.Probe();
+        CHECK(seen.Lit() == 0);
+        CHECK(seen.Has("field Row 8 value 00"));
+    }
+
+    SUBCASE("keys")
+    {
+        // An LED takes no focus: after a click the keys still go to row 1's
+        // field, which has the focus from the start with its text selected.
+        w.ClickLed(7, 7);
+        w.Received(Times(Report({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+        // Typing replaces the selection, one report per change; a third
+        // character is refused.
+        w.Type("a5");
+        w.Received(Then(Report({0x0A, 0, 0, 0, 0, 0, 0, 0x80}), Report({0xA5, 0, 0, 0, 0, 0, 0, 0x80})));
+        w.Type("c");
+        w.Received({});
+        Seen seen = w.Probe();
+        CHECK(seen.Has("field Row 1 value a5"));
+        for (int c = 0; c < 8; ++c)
+            CHECK(seen.Has("led " + LedName(c, 0) + ((0xA5 >> c) & 1 ? " lit" : " off") + " checkbutton"));
+
+        // Enter and Esc in a field do nothing.
+        w.Key("Return");
+        w.Key("Escape");
+        w.Received({});
+        CHECK(w.Probe().Has("field Row 1 value a5"));
+
+        // Tab selects the next field's text; Shift+Tab comes back, selecting.
+        w.Key("Tab");
+        w.Type("3");
+        w.Received(Report({0xA5, 0x03, 0, 0, 0, 0, 0, 0x80}));
+        w.Key("shift+Tab");
+        w.Type("0");
+        w.Received(Report({0x00, 0x03, 0, 0, 0, 0, 0, 0x80}));
+
+        // After the last field the push buttons: Enter and Space click them.
+        w.ClickField(7); // a click places the caret
+        w.Key("Tab");    // Clear All
+        w.Key("Return");
+        w.Received(Report({}));
+        w.Key("Tab"); // Set All
+        w.Key("space");
+        w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    }
+
+    SUBCASE("closing sends nothing")
+    {
+        CHECK(w.CloseAndWait() == 0);
+        w.Received({});
+    }
+}
+
+TEST_CASE("read")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+
+    // A matrix that never reports: the read gives up after its bound and
+    // the window goes on working.
+    w.ClickPushButton(2);
+    CHECK(w.Probe().Has("field Row 1 value 00")); // answered once the read is over
+    w.ClickLed(1, 0);
+    w.Received(Times(Report({0x02}), 2));
+
+    // Windows keeps input reports for handles open when they come: feed
+    // the report until the read has taken it.
+    const Bytes sent = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        while (feeding) {
+            w.Fake.Feed(w.First, sent);
+            w.Fake.Feed(w.Second, sent);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    w.ClickPushButton(2);
+    const Seen seen = w.Probe();
+    feeding = false;
+    feeder.join();
+    CHECK(seen.Has("field Row 1 value 81"));
+    CHECK(seen.Has("field Row 4 value 18"));
+    CHECK(seen.Has("led " + LedName(0, 0) + " lit checkbutton"));
+    CHECK(seen.Has("led " + LedName(1, 0) + " off checkbutton"));
+    INFO("Read sends nothing");
+    w.Received({});
+}
+
+TEST_CASE("hot-plug")
+{
+    WindowUnderWine w;
+    const FakeHidraw::Device first = w.Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    REQUIRE(w.Start());
+    FakeHidraw::Device later = w.Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    // Wine's HID stack takes a moment to see it: change the grid until the
+    // new matrix is served, each change whole on both once it is.
+    bool served = false;
+    std::uint8_t row = 0;
+    for (int i = 0; i < 40 && !served; ++i) {
+        w.ClickLed(i % 8, 0);
+        row ^= std::uint8_t(1u << (i % 8));
+        const Bytes report = Report({row});
+        CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) == Times(report, 2));
+        Bytes toLater = w.Fake.Written(later, 0);
+        served = !toLater.empty();
+        if (served) {
+            // The rest of the click's two reports may still be on its way.
+            if (toLater.size() < 2 * kReport) {
+                const Bytes rest = w.Fake.Written(later, 2 * kReport - toLater.size(), kWineWait);
+                toLater.insert(toLater.end(), rest.begin(), rest.end());
+            }
+            CHECK(toLater == Times(report, 2));
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    CHECK(served);
+
+    // Pulled out again: the window goes on serving the one that is left.
+    w.Fake.Unplug(later);
+    for (int i = 0; i < 3; ++i) {
+        w.ClickLed(i, 1);
+        CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) ==
+              Times(Report({row, std::uint8_t((2u << i) - 1)}), 2));
+    }
+}
+
+// What a screen reader should be told of one of the window's children.
+struct Reading {
+    std::string Role, Name, Description, Action;
+};
+
+// The window's children as a sighted user reads the window: each row's
+// LEDs left to right, then its field, then the push buttons.
+std::vector<Reading> ReadingOrder()
+{
+    const std::string field = "The row's value in hexadecimal, bit 0 the leftmost LED";
+    std::vector<Reading> order;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c)
+            order.push_back({"checkbutton", LedName(c, r), "", "Toggle"});
+        order.push_back({"text", "Row " + std::to_string(r + 1) + " value", field, ""});
+    }
+    for (const char* caption : {"Clear All", "Set All", "Read"})
+        order.push_back({"pushbutton", caption, "", "Press"});
+    return order;
+}
+
+// `seen` holds `expected` line for line, and nothing more; the first line
+// out of place says it all.
+void CheckLines(const Seen& seen, const std::vector<std::string>& expected)
+{
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string line = i < seen.Lines.size() ? seen.Lines[i] : "(nothing)";
+        CHECK(line == expected[i]);
+        if (line != expected[i])
+            return;
+    }
+    CHECK(seen.Lines.size() == expected.size());
+}
+
+// The name in each of window_probe's "child I | ROLE | NAME | ..." lines.
+std::vector<std::string> WalkedNames(const Seen& walk)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : walk.Lines) {
+        const std::size_t role = line.find(" | ");
+        const std::size_t name = role == std::string::npos ? role : line.find(" | ", role + 3);
+        const std::size_t after = name == std::string::npos ? name : line.find(" | ", name + 3);
+        names.push_back(after == std::string::npos ? line : line.substr(name + 3, after - name - 3));
+    }
+    return names;
+}
+
+TEST_CASE("accessibility")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+    const std::vector<Reading> order = ReadingOrder();
+    // A screen reader walking the window's children (AccessibleChildren)
+    // reads them as they are seen.
+    const Seen walk = w.Probe({"walk"});
+    std::string firstTwenty;
+    const std::vector<std::string> names = WalkedNames(walk);
+    for (std::size_t i = 0; i < names.size() && i < 20; ++i)
+        firstTwenty += (i ? " / " : "") + names[i];
+    std::printf("first twenty: %s\n", firstTwenty.c_str());
+    std::fflush(stdout);
+    std::vector<std::string> expected;
+    for (const Reading& r : order)
+        expected.push_back("child " + std::to_string(expected.size() + 1) + " | " + r.Role + " | " + r.Name + " | " +
+                           r.Description + " | " + r.Action);
+    CheckLines(walk, expected);
+    // ... and so does one that goes from child to child (accNavigate).
+    expected = {"first | " + order.front().Name};
+    for (std::size_t i = 1; i <= order.size(); ++i)
+        expected.push_back("next " + std::to_string(i) + " | " + (i < order.size() ? order[i].Name : "none"));
+    expected.push_back("last | " + order.back().Name);
+    expected.push_back("previous 1 | none");
+    CheckLines(w.Probe({"navigate"}), expected);
+
+    Seen seen = w.Probe();
+    for (int r = 0; r < 8; ++r) {
+        CHECK(seen.Has("field Row " + std::to_string(r + 1) + " value 00"));
+        for (int c = 0; c < 8; ++c) {
+            CHECK(seen.Has("led " + LedName(c, r) + " off checkbutton"));
+            CHECK(seen.Has("action " + LedName(c, r) + " Toggle"));
+        }
+    }
+    // The default action is a click: it lights the LED and sends as one.
+    CHECK(w.Probe({"toggle", LedName(7, 7)}).Lines.empty());
+    w.Received(Times(Report({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+    seen = w.Probe();
+    CHECK(seen.Has("led " + LedName(7, 7) + " lit checkbutton"));
+    CHECK(seen.Has("field Row 8 value 80"));
+    // ... and a push button's is its click.
+    CHECK(w.Probe({"toggle", "Set All"}).Lines.empty());
+    w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_CASE("high DPI")
+{
+    WindowUnderWine w(144);
+    REQUIRE(w.Start());
+    CHECK(w.Probe().Has("client 351 351"));
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 351x351") != std::string::npos);
+    // The layout and the glyph scale by 1.5: a click at the second LED's
+    // scaled place lights it, and the lenses show where they should.
+    w.ClickAt((8 + 23 + 11) * 3 / 2, (8 + 11) * 3 / 2);
+    const auto scaled = [](std::pair<int, int> at) { return std::pair{at.first * 3 / 2, at.second * 3 / 2}; };
+    CHECK(w.Shows(scaled(Lens(1, 0, true)), kLensLit));
+    CHECK(w.Shows(scaled(Lens(0, 0, false)), kLensOff));
+    CHECK(w.Probe().Has("field Row 1 value 02"));
+}
+
+int main(int argc, char* argv[])
+{
+    if (!FakeHidraw::InMockEnvironment()) {
+        std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");
+        return 77;
+    }
+    for (const char* name : {"LEDS_EXE", "LEDS_WINDOW_PROBE", "LEDS_WINE_RUN", "WINEPREFIX"})
+        if (Env(name).empty()) {
+            std::fprintf(stderr, "%s is not set: run through the Windows build's CTest\n", name);
+            return 2;
+        }
+    doctest::Context context(argc, argv);
+    return context.run();
+}
