@@ -6,14 +6,16 @@
 
 namespace {
 
-// ledsctl.exe of this build, found from the test's own place in it.
+// ledsctl.exe of this build, found from the test's own place in it: the
+// test in the build's tests/ledsctl/, the program in its ledsctl/.
 std::wstring LedsctlPath()
 {
     wchar_t self[MAX_PATH];
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring path(self, length);
-    path.erase(path.find_last_of(L'\\')); // tests
-    path.erase(path.find_last_of(L'\\') + 1);
+    path.erase(path.find_last_of(L'\\')); // the test's name
+    path.erase(path.find_last_of(L'\\')); // ledsctl
+    path.erase(path.find_last_of(L'\\') + 1); // tests
     return path + L"ledsctl\\ledsctl.exe";
 }
 

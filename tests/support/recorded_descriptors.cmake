@@ -1,8 +1,8 @@
-# The one source of the tests' report descriptors: data/hid_descriptors.json,
+# The one source of the tests' report descriptors: fixtures/hid_descriptors.json,
 # real devices' descriptors and the emulated matrices', each with the
 # lengths the HID class driver gives its collections. Made into a header
 # (and the hex file hid-caps reads) at configure time, so no test parses JSON.
-set(recorded_json ${CMAKE_CURRENT_SOURCE_DIR}/data/hid_descriptors.json)
+set(recorded_json ${CMAKE_CURRENT_LIST_DIR}/fixtures/hid_descriptors.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${recorded_json})
 file(READ ${recorded_json} recorded)
 string(JSON count LENGTH "${recorded}")
@@ -28,7 +28,7 @@ foreach(i RANGE ${last})
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/recorded_descriptors.h CONTENT [[
 #pragma once
-// Made by recorded_descriptors.cmake from data/hid_descriptors.json.
+// Made by recorded_descriptors.cmake from fixtures/hid_descriptors.json.
 
 #include <cstdint>
 #include <stdexcept>
