@@ -15,15 +15,11 @@
 #include <QTest>
 #include <QWindow>
 
-#include <dlfcn.h>
-
 namespace {
 
-using CountsFunction = LedsSyscallCounts (*)();
-using ResetFunction = void (*)();
-
-const auto Counts = reinterpret_cast<CountsFunction>(dlsym(RTLD_DEFAULT, "leds_syscall_counts"));
-const auto ResetCounts = reinterpret_cast<ResetFunction>(dlsym(RTLD_DEFAULT, "leds_syscall_counts_reset"));
+const SyscallCounter counter = PreloadedSyscallCounter();
+const auto Counts = counter.Counts;
+const auto ResetCounts = counter.Reset;
 
 } // namespace
 
