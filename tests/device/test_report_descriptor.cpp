@@ -2,6 +2,7 @@
 // reports for recorded devices, and against descriptors it must refuse.
 
 #include "recorded_descriptors.h"
+#include "tests/support/hex_text.h"
 #include "device/report_descriptor.h"
 
 #include <doctest/doctest.h>
@@ -12,13 +13,11 @@ using device::ParseReportDescriptor;
 
 namespace {
 
+// The cases' descriptors, written with spaces between items.
 std::vector<std::uint8_t> FromHex(std::string hex)
 {
     std::erase(hex, ' ');
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
+    return BytesFromHex(hex).value();
 }
 
 std::string Repeated(const std::string& text, int times)

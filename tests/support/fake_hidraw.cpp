@@ -1,5 +1,7 @@
 #include "tests/support/fake_hidraw.h"
 
+#include "tests/support/hex_text.h"
+
 #include <linux/hidraw.h>
 
 #include <algorithm>
@@ -16,17 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    std::string hex;
-    char digits[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        hex += digits;
-    }
-    return hex;
-}
 
 // Copies `answer` to the caller's argument and completes the ioctl with `result`.
 void Reply(UMockdevIoctlClient* client, const void* answer, std::size_t size, long result)
@@ -246,7 +237,7 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
                   "A: dev=240:%d\\n\n"
                   "L: device=../../../%s\n",
                   device.HidSysPath.substr(4).c_str(), bus, vendor, product, name.c_str(), phys.c_str(),
-                  Hex(descriptor).c_str(), device.HidrawSysPath.substr(4).c_str(), device.DevNode.c_str(), number,
+                  HexText(descriptor).c_str(), device.HidrawSysPath.substr(4).c_str(), device.DevNode.c_str(), number,
                   hidName);
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(testbed_, record, &error)) {

@@ -20,6 +20,8 @@
 // Everything the kernel queued before a command arrived is taken in before
 // it is answered, so a write that returned before the command is counted.
 
+#include "tests/support/hex_text.h"
+
 #include <linux/uhid.h>
 
 #include <fcntl.h>
@@ -54,33 +56,6 @@ struct Device {
 
 std::map<std::string, Device> devices;
 
-std::string Hex(const std::uint8_t* data, std::size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
-}
-
-std::optional<Bytes> FromHex(const std::string& text)
-{
-    if (text.size() % 2)
-        return std::nullopt;
-    Bytes bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        char* end = nullptr;
-        const std::string pair = text.substr(i, 2);
-        const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
-        if (*end)
-            return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return bytes;
-}
-
 bool Send(int fd, const uhid_event& event)
 {
     return write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
@@ -91,7 +66,7 @@ void TakeQueuedOutput(Device& device)
 {
     for (uhid_event queued{}; read(device.Fd, &queued, sizeof queued) > 0;)
         if (queued.type == UHID_OUTPUT)
-            device.Outputs.push_back(Hex(queued.u.output.data, queued.u.output.size));
+            device.Outputs.push_back(HexText({queued.u.output.data, queued.u.output.size}));
 }
 
 bool Destroy(Device& device)
@@ -127,7 +102,7 @@ void Serve(Device& device)
         return;
     switch (event.type) {
     case UHID_OUTPUT:
-        device.Outputs.push_back(Hex(event.u.output.data, event.u.output.size));
+        device.Outputs.push_back(HexText({event.u.output.data, event.u.output.size}));
         break;
     case UHID_OPEN:
         if (device.VanishOnOpen) {
@@ -210,7 +185,7 @@ std::string Create(const std::string& name, std::istringstream& words)
     std::string bus, vendor, product, descriptorHex;
     if (!(words >> bus >> vendor >> product >> descriptorHex))
         return "error create NAME BUS VENDOR PRODUCT DESCRIPTOR";
-    const auto descriptor = FromHex(descriptorHex);
+    const auto descriptor = BytesFromHex(descriptorHex);
     if (!descriptor || descriptor->empty() || descriptor->size() > HID_MAX_DESCRIPTOR_SIZE)
         return "error bad descriptor";
     if (devices.count(name) && devices[name].Fd >= 0)
@@ -312,7 +287,7 @@ std::string Run(const std::string& line)
     }
     if (verb == "input") {
         std::string hex;
-        const auto report = words >> hex ? FromHex(hex) : std::nullopt;
+        const auto report = words >> hex ? BytesFromHex(hex) : std::nullopt;
         if (!report || report->empty() || report->size() > UHID_DATA_MAX)
             return "error bad report";
         if (device.Opens == 0) {

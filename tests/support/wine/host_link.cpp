@@ -1,23 +1,10 @@
 #include "tests/support/wine/host_link.h"
 
+#include "tests/support/hex_text.h"
+
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
-
-namespace {
-
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    std::string hex;
-    char digits[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        hex += digits;
-    }
-    return hex;
-}
-
-} // namespace
 
 std::string HostLink::Ask(const std::string& request)
 {
@@ -43,16 +30,16 @@ void HostLink::Unplug(const std::string& node) { Ask("unplug " + node); }
 
 void HostLink::Feed(const std::string& node, const std::vector<std::uint8_t>& report)
 {
-    Ask("feed " + node + " " + Hex(report));
+    Ask("feed " + node + " " + HexText(report));
 }
 
 std::vector<std::uint8_t> HostLink::Written(const std::string& node, std::size_t expected)
 {
     const std::string hex = Ask("written " + node + " " + std::to_string(expected));
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
+    std::optional<std::vector<std::uint8_t>> bytes = BytesFromHex(hex);
+    if (!bytes)
+        throw std::runtime_error("host answered no hex for \"written\": " + hex);
+    return *bytes;
 }
 
 void HostLink::FailWrites(const std::string& node, int error) { Ask("fail-writes " + node + " " + std::to_string(error)); }

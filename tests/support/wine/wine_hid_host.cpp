@@ -18,6 +18,7 @@
 // Exits with the program's status, 77 when not under umockdev.
 
 #include "tests/support/fake_hidraw.h"
+#include "tests/support/hex_text.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,32 +32,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    std::string hex;
-    char digits[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        hex += digits;
-    }
-    return hex;
-}
-
-bool ParseHex(const std::string& hex, std::vector<std::uint8_t>& bytes)
-{
-    if (hex.size() % 2 != 0)
-        return false;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        char* end = nullptr;
-        const std::string pair = hex.substr(i, 2);
-        const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
-        if (*end != '\0')
-            return false;
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return true;
-}
 
 class Host {
 public:
@@ -89,17 +64,17 @@ public:
         }
         if (verb == "feed") {
             std::string hex;
-            std::vector<std::uint8_t> bytes;
-            if (!(words >> hex) || !ParseHex(hex, bytes))
+            std::optional<std::vector<std::uint8_t>> bytes;
+            if (!(words >> hex) || !(bytes = BytesFromHex(hex)))
                 return "error usage: feed NODE HEX";
-            fake_.Feed(device, bytes);
+            fake_.Feed(device, *bytes);
             return "ok";
         }
         if (verb == "written") {
             std::size_t count = 0;
             if (!(words >> count))
                 return "error usage: written NODE COUNT";
-            return "ok " + Hex(fake_.Written(device, count));
+            return "ok " + HexText(fake_.Written(device, count));
         }
         if (verb == "fail-writes") {
             int error = 0;
