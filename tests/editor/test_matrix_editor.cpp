@@ -2,6 +2,7 @@
 // matrix and how often, what the view is told, and Read.
 
 #include "tests/support/manual_event_loop.h"
+#include "tests/support/led_reports.h"
 
 #include "editor/matrix_editor.h"
 #include "device/memory_hid_backend.h"
@@ -14,15 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 using Reports = std::vector<Bytes>;
 
 namespace {
-
-Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length = 9)
-{
-    Bytes report(length, 0);
-    std::size_t i = 1;
-    for (std::uint8_t row : rows)
-        report.at(i++) = row;
-    return report;
-}
 
 // The editor with a matrix of each given output length and a device of
 // another vendor, the first scan run; what the view was told is kept.
@@ -87,8 +79,8 @@ TEST_CASE("an LED click updates its row's field and sends the report twice to ev
     e.Edit.ToggleLed(2, 3);
     CHECK(e.Texts()[2] == "08");
     CHECK(e.Edit.Shown().Report()[3] == 0x08);
-    CHECK(e.SentTo(0) == Reports(2, Report({0, 0, 0x08})));
-    CHECK(e.SentTo(1) == Reports(2, Report({0, 0, 0x08}, 17)));
+    CHECK(e.SentTo(0) == Reports(2, ReportBytes({0, 0, 0x08})));
+    CHECK(e.SentTo(1) == Reports(2, ReportBytes({0, 0, 0x08}, 17)));
     CHECK(e.Backend->Writes().size() == 4); // the other vendor's device gets nothing
     REQUIRE(e.Told.size() == 1);
     CHECK(e.Told[0].Texts.to_ulong() == 1u << 2);
@@ -106,7 +98,7 @@ TEST_CASE("typing into a field sets its row's LEDs and sends once per change of 
     e.Edit.SetRowText(4, "a5");
     CHECK(e.LitRow(4) == 0xA5);
     CHECK(e.Texts()[4] == "a5"); // the text keeps what was typed
-    CHECK(e.SentTo(0) == Reports{Report({0, 0, 0, 0, 0x0A}), Report({0, 0, 0, 0, 0xA5})});
+    CHECK(e.SentTo(0) == Reports{ReportBytes({0, 0, 0, 0, 0x0A}), ReportBytes({0, 0, 0, 0, 0xA5})});
     e.Edit.SetRowText(4, "a5"); // no change of the text
     CHECK(e.SentTo(0).size() == 2);
 
@@ -126,7 +118,7 @@ TEST_CASE("Set All and Clear All change the grid under one send")
     e.Backend->ClearWrites();
     e.Edit.SetAll();
     CHECK(e.Texts() == std::vector<std::string>{"FF", "ff", "FF", "FF", "FF", "FF", "FF", "FF"});
-    CHECK(e.SentTo(0) == Reports{Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
+    CHECK(e.SentTo(0) == Reports{ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
 
     e.Edit.ClearAll();
     e.Edit.SetRowText(2, "0");
@@ -135,7 +127,7 @@ TEST_CASE("Set All and Clear All change the grid under one send")
     e.Backend->ClearWrites();
     e.Edit.ClearAll();
     CHECK(e.Texts() == std::vector<std::string>{"00", "00", "0", "00", "00", "", "00", "00"});
-    CHECK(e.SentTo(0) == Reports{Report({})});
+    CHECK(e.SentTo(0) == Reports{ReportBytes({})});
     e.Edit.ClearAll(); // nothing changes, and still one send
     CHECK(e.SentTo(0).size() == 2);
 }
@@ -143,10 +135,10 @@ TEST_CASE("Set All and Clear All change the grid under one send")
 TEST_CASE("Read loads the grid from the first matrix only and sends nothing")
 {
     Editor e({9, 9});
-    Bytes report = Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+    Bytes report = ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     report[0] = 0x07;
     e.Backend->QueueInputReport(e.Devices[0], report);
-    e.Backend->QueueInputReport(e.Devices[1], Report({0xFF}));
+    e.Backend->QueueInputReport(e.Devices[1], ReportBytes({0xFF}));
     e.Edit.SetRowText(3, "a5");
     e.Backend->ClearWrites();
 
@@ -161,7 +153,7 @@ TEST_CASE("Read loads the grid from the first matrix only and sends nothing")
 
     // The next change sends the loaded pattern, with the collection's report ID (0).
     e.Edit.ToggleLed(0, 1);
-    Bytes expected = Report({0x03, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+    Bytes expected = ReportBytes({0x03, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     CHECK(e.SentTo(0) == Reports(2, expected));
 }
 

@@ -1,10 +1,13 @@
 // The pattern alone: each operation as the user does it, the texts and the
 // report it leaves, what it says changed on screen and how often it sends.
 
+#include "tests/support/led_reports.h"
+
 #include "editor/pattern.h"
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,10 +36,9 @@ Rows RowsOf(const editor::Pattern& p)
 // A report as a read brings it: byte 0, then the rows.
 device::LedReport ReadReport(std::uint8_t id, Rows rows)
 {
+    const std::vector<std::uint8_t> bytes = ReportBytes(rows, device::led_report::kSize, id);
     device::LedReport report{};
-    report[0] = id;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        report[1 + i] = rows[i];
+    std::copy(bytes.begin(), bytes.end(), report.begin());
     return report;
 }
 

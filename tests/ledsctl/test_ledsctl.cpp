@@ -4,6 +4,7 @@
 #include "tests/support/fake_hidraw.h"
 #include "tests/ledsctl/ledsctl_devices.h"
 #include "tests/support/child_process.h"
+#include "tests/support/led_reports.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -21,15 +22,6 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 const std::string kLedsctl = LEDSCTL_PATH;
-
-Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length)
-{
-    Bytes report(length, 0);
-    std::size_t i = 1;
-    for (std::uint8_t row : rows)
-        report.at(i++) = row;
-    return report;
-}
 
 
 // Waits, at most ten seconds, until the process sleeps in poll(): it has
@@ -123,8 +115,8 @@ TEST_CASE("set, clear and fill send one report to every matrix, each its output 
         const ChildResult result = RunChild(kLedsctl, c.Arguments);
         CHECK(result.Status == 0);
         CHECK(result.Err.empty());
-        CHECK(devices.Fake.Written(devices.Short, 9) == Report(c.Rows, 9));
-        CHECK(devices.Fake.Written(devices.Long, 17) == Report(c.Rows, 17)); // zeros beyond row 8
+        CHECK(devices.Fake.Written(devices.Short, 9) == ReportBytes(c.Rows, 9));
+        CHECK(devices.Fake.Written(devices.Long, 17) == ReportBytes(c.Rows, 17)); // zeros beyond row 8
         CHECK(devices.Fake.Written(devices.Stranger, 0).empty());
     }
 }
@@ -136,7 +128,7 @@ TEST_CASE("set goes on past a matrix whose write fails, and exits 4")
     const ChildResult result = RunChild(kLedsctl, {"fill"});
     CHECK(result.Status == 4);
     CHECK(result.Err == "ledsctl: /dev/hidraw0: write failed: I/O error\n");
-    CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+    CHECK(devices.Fake.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
 }
 
 TEST_CASE("--device picks the one matrix, and refuses what is not one")
@@ -146,7 +138,7 @@ TEST_CASE("--device picks the one matrix, and refuses what is not one")
          std::vector<std::vector<std::string>>{{"fill", "--device", "/dev/hidraw1"}, {"fill", "--device=/dev/hidraw1"}}) {
         CAPTURE(arguments.back());
         CHECK(RunChild(kLedsctl, arguments).Status == 0);
-        CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+        CHECK(devices.Fake.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
         CHECK(devices.Fake.Written(devices.Short, 0).empty());
     }
 
@@ -185,7 +177,7 @@ TEST_CASE("--device takes any path to a listed node, as a udev rule's symlink gi
         CHECK(result.Status == c.Status);
         CHECK(result.Err == c.Err);
         CHECK(devices.Fake.Written(devices.Long, c.Status == 0 ? 17 : 0) ==
-              (c.Status == 0 ? Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17) : Bytes{}));
+              (c.Status == 0 ? ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17) : Bytes{}));
         CHECK(devices.Fake.Written(devices.Short, 0).empty());
         CHECK(devices.Fake.Written(devices.Stranger, 0).empty());
     }
@@ -227,7 +219,7 @@ TEST_CASE("--wait follows a matrix plugged in after the start, and runs out")
     FakeHidraw::Device late = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
     const ChildResult served = waiting.Finish();
     CHECK(served.Status == 0);
-    CHECK(fake.Written(late, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+    CHECK(fake.Written(late, 9) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
 
     // The named device is waited for, not any matrix.
     const ChildResult runsOut = RunChild(kLedsctl, {"clear", "--wait=1", "--device", "/dev/hidraw5"});
@@ -267,8 +259,8 @@ TEST_CASE("output that cannot be written is a failure, and never reaches a devic
     // Without standard input and error, set still serves every matrix.
     const ChildResult closed = RunRedirected("<&- 2>&-", {"fill"});
     CHECK(closed.Status == 0);
-    CHECK(devices.Fake.Written(devices.Short, 9) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 9));
-    CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+    CHECK(devices.Fake.Written(devices.Short, 9) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 9));
+    CHECK(devices.Fake.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
 }
 
 TEST_CASE("a matrix gone between the scan and the open counts as not there")
@@ -280,7 +272,7 @@ TEST_CASE("a matrix gone between the scan and the open counts as not there")
     const ChildResult partly = RunChild(kLedsctl, {"fill"});
     CHECK(partly.Status == 4);
     CHECK(partly.Err == "ledsctl: /dev/hidraw0: gone\n");
-    CHECK(devices.Fake.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+    CHECK(devices.Fake.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
 
     REQUIRE(unlink(devices.Fake.RootPath("/dev/hidraw1").c_str()) == 0);
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
@@ -300,7 +292,7 @@ TEST_CASE("a matrix gone between the scan and the open counts as not there")
     FakeHidraw::Device late = devices.Fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
     const ChildResult served = waiting.Finish();
     CHECK(served.Status == 0);
-    CHECK(devices.Fake.Written(late, 9) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 9));
+    CHECK(devices.Fake.Written(late, 9) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 9));
 }
 
 TEST_CASE("a matrix pulled out during read is gone, not an I/O error")
@@ -342,18 +334,18 @@ TEST_CASE("each matrix gets its report ID and its whole output report, or a reas
     CHECK(fill.Status == 4);
     CHECK(fill.Err == "ledsctl: /dev/hidraw3: declares several output reports (01,02) and none is known to take "
                       "the rows: nothing sent\n");
-    Bytes expected = Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
+    Bytes expected = ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
     expected[0] = 0x05;
     CHECK(fake.Written(numbered, 9) == expected);
-    CHECK(fake.Written(wide, 65) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 65));
-    Bytes both = Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
+    CHECK(fake.Written(wide, 65) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 65));
+    Bytes both = ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
     both[0] = 0x01;
     Bytes second = both;
     second[0] = 0x02;
     both.insert(both.end(), second.begin(), second.end());
     CHECK(fake.Written(pair, 18) == both);
     CHECK(fake.Written(several, 0).empty());
-    CHECK(fake.Written(mute, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+    CHECK(fake.Written(mute, 9) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
 
     const ChildResult named = RunChild(kLedsctl, {"clear", "--device", "/dev/hidraw3"});
     CHECK(named.Status == 2);

@@ -4,6 +4,7 @@
 
 #include "tests/support/wine/host_link.h"
 #include "tests/ledsctl/ledsctl_process.h"
+#include "tests/support/led_reports.h"
 
 #include "windows_common/lean_windows.h"
 #include "windows_common/wide_text.h"
@@ -19,15 +20,6 @@
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length)
-{
-    Bytes report(length, 0);
-    std::size_t i = 1;
-    for (std::uint8_t row : rows)
-        report.at(i++) = row;
-    return report;
-}
 
 // The lines of `list`, split at tabs.
 std::vector<std::vector<std::string>> Lines(const std::string& out)
@@ -110,13 +102,13 @@ TEST_CASE("set")
         const LedsctlResult result = RunLedsctl(c.Arguments);
         CHECK(result.Status == 0);
         CHECK(result.Err.empty());
-        CHECK(devices.Host.Written(devices.Short, 9) == Report(c.Rows, 9));
-        CHECK(devices.Host.Written(devices.Long, 17) == Report(c.Rows, 17));
+        CHECK(devices.Host.Written(devices.Short, 9) == ReportBytes(c.Rows, 9));
+        CHECK(devices.Host.Written(devices.Long, 17) == ReportBytes(c.Rows, 17));
         CHECK(devices.Host.Written(devices.Stranger, 0).empty());
     }
 
     CHECK(RunLedsctl({"fill", "--device", devices.LongPath}).Status == 0);
-    CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+    CHECK(devices.Host.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
     CHECK(devices.Host.Written(devices.Short, 0).empty());
 
     const LedsctlResult stranger = RunLedsctl({"fill", "--device=" + devices.StrangerPath});
@@ -128,7 +120,7 @@ TEST_CASE("set")
     const LedsctlResult failing = RunLedsctl({"fill"});
     CHECK(failing.Status == 4);
     CHECK(failing.Err == "ledsctl: " + devices.ShortPath + ": write failed: I/O error\n");
-    CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+    CHECK(devices.Host.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
     devices.Host.FailWrites(devices.Short, 0);
     CHECK(devices.Host.Written(devices.Stranger, 0).empty());
 }
@@ -214,7 +206,7 @@ TEST_CASE("device paths")
         const LedsctlResult result = RunLedsctl({"fill", "--device", path});
         CHECK(result.Status == 0);
         CHECK(result.Err.empty());
-        CHECK(devices.Host.Written(devices.Long, 17) == Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+        CHECK(devices.Host.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
         CHECK(devices.Host.Written(devices.Short, 0).empty());
     }
     const LedsctlResult absent = RunLedsctl({"fill", "--device", "\\\\?\\hid#nothing"});
@@ -253,7 +245,7 @@ TEST_CASE("wait")
     const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
     const LedsctlResult served = waiting.Finish();
     CHECK(served.Status == 0);
-    CHECK(host.Written(node, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+    CHECK(host.Written(node, 9) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
 }
 
 // Matrices whose reports are numbered, longer than 64 bytes, or one way only,
@@ -284,12 +276,12 @@ TEST_CASE("report shapes")
     CHECK(set.Status == 4);
     CHECK(set.Err == "ledsctl: " + lines[2][0] +
                          ": declares several output reports (01,02) and none is known to take the rows: nothing sent\n");
-    Bytes numberedReport = Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
+    Bytes numberedReport = ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
     numberedReport[0] = 0x05;
     CHECK(host.Written(numbered, 9) == numberedReport);
-    CHECK(host.Written(wide, 65) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 65));
+    CHECK(host.Written(wide, 65) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 65));
     CHECK(host.Written(several, 0).empty());
-    CHECK(host.Written(mute, 9) == Report({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
+    CHECK(host.Written(mute, 9) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
 
     const LedsctlResult silent = RunLedsctl({"read", "--device", lines[3][0]});
     CHECK(silent.Status == 2);

@@ -5,6 +5,7 @@
 
 #include "tests/support/device_list_started.h"
 #include "tests/qt/field_texts.h"
+#include "tests/support/led_reports.h"
 #include "qt/leds_widget.h"
 #include "qt/qt_event_loop.h"
 #include "device/memory_hid_backend.h"
@@ -76,11 +77,3 @@ public:
     bool Started = false;
 };
 
-inline Bytes Report(std::initializer_list<std::uint8_t> rows, std::size_t length = 9)
-{
-    std::vector<std::uint8_t> report(length, 0);
-    std::size_t i = 1;
-    for (std::uint8_t row : rows)
-        report.at(i++) = row;
-    return report;
-}

@@ -123,7 +123,7 @@ void AccessibilityTest::ledActionsAreClicks()
     actions->doAction(action);
     QVERIFY(w.Form.Led(5, 6)->Down());
     QCOMPARE(w.Form.Field(6)->text(), QStringLiteral("20"));
-    const Bytes lit = Report({0, 0, 0, 0, 0, 0, 0x20});
+    const Bytes lit = ReportBytes({0, 0, 0, 0, 0, 0, 0x20});
     QCOMPARE(w.SentTo(0), (Reports{lit, lit}));
 }
 

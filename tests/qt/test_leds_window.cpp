@@ -216,7 +216,7 @@ void LedsWindowTest::pushButtonsTakeSpaceAndEnter()
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     w.Form.SetAll->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.Form.SetAll, Qt::Key(key));
-    QCOMPARE(w.SentTo(0), (Reports{Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})}));
+    QCOMPARE(w.SentTo(0), (Reports{ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})}));
     QCOMPARE(w.LitRow(7), 0xFF);
 }
 
@@ -254,7 +254,7 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
     QCOMPARE(w.Form.Field(2)->text(), QStringLiteral("08"));
     QCOMPARE(w.Form.Editor().Shown().Report()[3], 0x08);
 
-    const Bytes sent = Report({0, 0, 0x08});
+    const Bytes sent = ReportBytes({0, 0, 0x08});
     using Sent = device::MemoryHidBackend::Sent;
     const std::vector<Sent> expected = {
         {w.Devices[0], sent}, {w.Devices[1], sent}, {w.Devices[0], sent}, {w.Devices[1], sent}};
@@ -263,7 +263,7 @@ void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
     w.ClickLed(3, 2); // and off again
     QCOMPARE(w.LitRow(2), 0);
     QCOMPARE(w.Form.Field(2)->text(), QStringLiteral("00"));
-    QCOMPARE(w.SentTo(1).back(), Report({}));
+    QCOMPARE(w.SentTo(1).back(), ReportBytes({}));
 }
 
 void LedsWindowTest::nonMatchingDevicesGetNothing()
@@ -321,8 +321,8 @@ void LedsWindowTest::doubleClickTogglesTwice()
     QCOMPARE(clicks.count(), 2);
     QVERIFY(!w.Form.Led(1, 5)->Down());
     QCOMPARE(w.Form.Field(5)->text(), QStringLiteral("00"));
-    const Bytes lit = Report({0, 0, 0, 0, 0, 0x02});
-    QCOMPARE(w.SentTo(0), (Reports{lit, lit, Report({}), Report({})}));
+    const Bytes lit = ReportBytes({0, 0, 0, 0, 0, 0x02});
+    QCOMPARE(w.SentTo(0), (Reports{lit, lit, ReportBytes({}), ReportBytes({})}));
 }
 
 void LedsWindowTest::clickingLedLeavesTheFocusWhereItWas()
@@ -408,7 +408,7 @@ void LedsWindowTest::clickStartsFromTheFieldsValue()
     QCOMPARE(w.Form.Field(2)->text(), shown);
     const int value = shown.toInt(nullptr, 16);
     QCOMPARE(w.LitRow(2), value);
-    QCOMPARE(w.SentTo(0), (Reports{Report({0, 0, std::uint8_t(value)}), Report({0, 0, std::uint8_t(value)})}));
+    QCOMPARE(w.SentTo(0), (Reports{ReportBytes({0, 0, std::uint8_t(value)}), ReportBytes({0, 0, std::uint8_t(value)})}));
 }
 
 void LedsWindowTest::thirdCharacterIsRefused()
@@ -426,7 +426,7 @@ void LedsWindowTest::thirdCharacterIsRefused()
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QCOMPARE(field->text(), QString());
-    QCOMPARE(w.SentTo(0), (Reports{Report({})}));
+    QCOMPARE(w.SentTo(0), (Reports{ReportBytes({})}));
 }
 
 void LedsWindowTest::retypingTheSameValueStillSends()
@@ -441,7 +441,7 @@ void LedsWindowTest::retypingTheSameValueStillSends()
     QTest::keyClicks(field, "f");
     QCOMPARE(field->text(), QStringLiteral("0f"));
     QCOMPARE(w.LitRow(0), 0x0F);
-    QCOMPARE(w.SentTo(0), (Reports{Report({0x0F})}));
+    QCOMPARE(w.SentTo(0), (Reports{ReportBytes({0x0F})}));
 }
 
 void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
@@ -453,7 +453,7 @@ void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
     w.Backend->ClearWrites();
 
     QTest::mouseClick(w.Form.SetAll, Qt::LeftButton);
-    const Bytes allLit = Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    const Bytes allLit = ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     QCOMPARE(w.SentTo(0), (Reports{allLit}));
     QStringList expected(8, QStringLiteral("FF"));
     expected[6] = QStringLiteral("ff");
@@ -481,7 +481,7 @@ void LedsWindowTest::clearAllSendsOnceAndKeepsUnchangedRows()
     w.Backend->ClearWrites();
 
     QTest::mouseClick(w.Form.ClearAll, Qt::LeftButton);
-    QCOMPARE(w.SentTo(0), (Reports{Report({})}));
+    QCOMPARE(w.SentTo(0), (Reports{ReportBytes({})}));
     QCOMPARE(w.FieldTexts(), (QStringList{"00", "00", "00", "00", "0", "", "00", "00"}));
     for (int r = 0; r < 8; ++r)
         QCOMPARE(w.LitRow(r), 0);
@@ -509,7 +509,7 @@ void LedsWindowTest::reportLengthFollowsEachDevice()
         QVERIFY(sent.empty());
         return;
     }
-    QCOMPARE(sent, (Reports{Report({0x02}, std::size_t(received)), Report({0x02}, std::size_t(received))}));
+    QCOMPARE(sent, (Reports{ReportBytes({0x02}, std::size_t(received)), ReportBytes({0x02}, std::size_t(received))}));
 }
 
 void LedsWindowTest::refusedDevicesDoNotStopTheOthers()

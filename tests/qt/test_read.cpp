@@ -181,7 +181,7 @@ void ReadTest::reportIdIsKeptButNeverSent()
     PressRead(w);
     QCOMPARE(w.Form.Editor().Shown().Report()[0], 0x07);
     w.ClickLed(1, 1);
-    QCOMPARE(w.SentTo(0), (Reports{Report({0x11, 0x02}), Report({0x11, 0x02})}));
+    QCOMPARE(w.SentTo(0), (Reports{ReportBytes({0x11, 0x02}), ReportBytes({0x11, 0x02})}));
 }
 
 void ReadTest::bytesBeyondTheRowsGoOutWithTheNextChange()
@@ -189,7 +189,7 @@ void ReadTest::bytesBeyondTheRowsGoOutWithTheNextChange()
     LedsWindow w({Matrix(0x0140, 20, 17)});
     QVERIFY(w.Ready());
     w.ClickLed(0, 0);
-    QCOMPARE(w.SentTo(0).back(), Report({0x01}, 17)); // zero beyond the rows before any Read
+    QCOMPARE(w.SentTo(0).back(), ReportBytes({0x01}, 17)); // zero beyond the rows before any Read
     w.Backend->ClearWrites();
 
     Bytes report(20);

@@ -10,6 +10,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/fake_hidraw.h"
+#include "tests/support/led_reports.h"
 #include "tests/support/xvfb_server.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
@@ -57,15 +58,6 @@ std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-Bytes Report(std::initializer_list<std::uint8_t> rows)
-{
-    Bytes report(kReport, 0);
-    std::size_t i = 1;
-    for (std::uint8_t row : rows)
-        report.at(i++) = row;
-    return report;
 }
 
 Bytes Then(Bytes first, const Bytes& second)
@@ -290,7 +282,7 @@ TEST_CASE("window")
     {
         // A click lights the LED and sends the report twice to each matrix.
         w.ClickLed(3, 5);
-        const Bytes lit35 = Report({0, 0, 0, 0, 0, 0x08});
+        const Bytes lit35 = ReportBytes({0, 0, 0, 0, 0, 0x08});
         w.Received(Times(lit35, 2));
         Seen seen = w.Probe();
         CHECK(seen.Count("led ") == 64);
@@ -322,17 +314,17 @@ TEST_CASE("window")
         w.ClickLed(0, 0, 3);
         w.Received({});
         w.ClickLed(0, 0, 1, 2);
-        w.Received(Then(Times(Report({1, 0, 0, 0, 0, 0x08}), 2), Times(lit35, 2)));
+        w.Received(Then(Times(ReportBytes({1, 0, 0, 0, 0, 0x08}), 2), Times(lit35, 2)));
         CHECK(w.Probe().Has("led " + LedName(0, 0) + " off checkbutton"));
 
         // Set All and Clear All send once each.
         w.ClickPushButton(1);
-        w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        w.Received(ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
         seen = w.Probe();
         CHECK(seen.Lit() == 64);
         CHECK(seen.Has("field Row 8 value FF"));
         w.ClickPushButton(0);
-        w.Received(Report({}));
+        w.Received(ReportBytes({}));
         seen = w.Probe();
         CHECK(seen.Lit() == 0);
         CHECK(seen.Has("field Row 8 value 00"));
@@ -343,11 +335,11 @@ TEST_CASE("window")
         // An LED takes no focus: after a click the keys still go to row 1's
         // field, which has the focus from the start with its text selected.
         w.ClickLed(7, 7);
-        w.Received(Times(Report({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+        w.Received(Times(ReportBytes({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
         // Typing replaces the selection, one report per change; a third
         // character is refused.
         w.Type("a5");
-        w.Received(Then(Report({0x0A, 0, 0, 0, 0, 0, 0, 0x80}), Report({0xA5, 0, 0, 0, 0, 0, 0, 0x80})));
+        w.Received(Then(ReportBytes({0x0A, 0, 0, 0, 0, 0, 0, 0x80}), ReportBytes({0xA5, 0, 0, 0, 0, 0, 0, 0x80})));
         w.Type("c");
         w.Received({});
         Seen seen = w.Probe();
@@ -364,19 +356,19 @@ TEST_CASE("window")
         // Tab selects the next field's text; Shift+Tab comes back, selecting.
         w.Key("Tab");
         w.Type("3");
-        w.Received(Report({0xA5, 0x03, 0, 0, 0, 0, 0, 0x80}));
+        w.Received(ReportBytes({0xA5, 0x03, 0, 0, 0, 0, 0, 0x80}));
         w.Key("shift+Tab");
         w.Type("0");
-        w.Received(Report({0x00, 0x03, 0, 0, 0, 0, 0, 0x80}));
+        w.Received(ReportBytes({0x00, 0x03, 0, 0, 0, 0, 0, 0x80}));
 
         // After the last field the push buttons: Enter and Space click them.
         w.ClickField(7); // a click places the caret
         w.Key("Tab");    // Clear All
         w.Key("Return");
-        w.Received(Report({}));
+        w.Received(ReportBytes({}));
         w.Key("Tab"); // Set All
         w.Key("space");
-        w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        w.Received(ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     }
 
     SUBCASE("closing sends nothing")
@@ -396,7 +388,7 @@ TEST_CASE("read")
     w.ClickPushButton(2);
     CHECK(w.Probe().Has("field Row 1 value 00")); // answered once the read is over
     w.ClickLed(1, 0);
-    w.Received(Times(Report({0x02}), 2));
+    w.Received(Times(ReportBytes({0x02}), 2));
 
     // Windows keeps input reports for handles open when they come: feed
     // the report until the read has taken it.
@@ -434,7 +426,7 @@ TEST_CASE("hot-plug")
     for (int i = 0; i < 40 && !served; ++i) {
         w.ClickLed(i % 8, 0);
         row ^= std::uint8_t(1u << (i % 8));
-        const Bytes report = Report({row});
+        const Bytes report = ReportBytes({row});
         CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) == Times(report, 2));
         Bytes toLater = w.Fake.Written(later, 0);
         served = !toLater.empty();
@@ -456,7 +448,7 @@ TEST_CASE("hot-plug")
     for (int i = 0; i < 3; ++i) {
         w.ClickLed(i, 1);
         CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) ==
-              Times(Report({row, std::uint8_t((2u << i) - 1)}), 2));
+              Times(ReportBytes({row, std::uint8_t((2u << i) - 1)}), 2));
     }
 }
 
@@ -544,13 +536,13 @@ TEST_CASE("accessibility")
     }
     // The default action is a click: it lights the LED and sends as one.
     CHECK(w.Probe({"toggle", LedName(7, 7)}).Lines.empty());
-    w.Received(Times(Report({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+    w.Received(Times(ReportBytes({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
     seen = w.Probe();
     CHECK(seen.Has("led " + LedName(7, 7) + " lit checkbutton"));
     CHECK(seen.Has("field Row 8 value 80"));
     // ... and a push button's is its click.
     CHECK(w.Probe({"toggle", "Set All"}).Lines.empty());
-    w.Received(Report({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    w.Received(ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_CASE("high DPI")

@@ -10,6 +10,7 @@
 // driver is Wine's own.
 
 #include "tests/support/wine/host_link.h"
+#include "tests/support/led_reports.h"
 
 #include "editor/matrix_editor.h"
 #include "loops/message_event_loop.h"
@@ -94,16 +95,6 @@ struct WineDevices {
     HostLink Host;
 };
 
-Bytes RowsReport(std::initializer_list<std::uint8_t> rows, std::uint8_t reportId = 0)
-{
-    Bytes report(9, 0);
-    report[0] = reportId;
-    std::size_t i = 1;
-    for (std::uint8_t row : rows)
-        report[i++] = row;
-    return report;
-}
-
 } // namespace
 
 // A matrix is listed with the class driver's own capabilities and report IDs.
@@ -130,7 +121,7 @@ TEST_CASE("listing")
     device::LedReport unnumbered{};
     unnumbered[1] = 0x81;
     CHECK(device::WriteLedReport(numbered, unnumbered).Ok());
-    CHECK(wine.Host.Written(numberedNode, 9) == RowsReport({0x81}, 1));
+    CHECK(wine.Host.Written(numberedNode, 9) == ReportBytes({0x81}, 9, 1));
     numbered.Close();
 }
 
@@ -146,7 +137,7 @@ TEST_CASE("transfers")
 
     {
         device::LedReport report{};
-        const Bytes rows = RowsReport({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+        const Bytes rows = ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
         std::copy(rows.begin(), rows.end(), report.begin());
         const device::IoResult sent = device::WriteLedReport(plain, report);
         CHECK(sent.Ok());
@@ -170,7 +161,7 @@ TEST_CASE("transfers")
         const device::IoResult read = device::ReadLedReport(plain, report);
         REQUIRE(read.Ok());
         CHECK(read.Bytes == 9);
-        CHECK(Bytes(report.begin(), report.begin() + 9) == RowsReport({0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
+        CHECK(Bytes(report.begin(), report.begin() + 9) == ReportBytes({0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
 
         // Nothing fed: the read is cancelled at its bound and says so.
         const device::IoResult silent = device::ReadLedReport(plain, report);
@@ -207,7 +198,7 @@ TEST_CASE("send pass")
         CHECK_FALSE(refused.Ok());
         CHECK(refused.Errno == EIO);
         CHECK(device::WriteLedReport(wine.Entry(0x07C0, 0x0141), report).Ok());
-        CHECK(wine.Host.Written(working, 9) == RowsReport({0x81}));
+        CHECK(wine.Host.Written(working, 9) == ReportBytes({0x81}));
         wine.Entry(0x07C0, 0x0140).Close();
         wine.Entry(0x07C0, 0x0141).Close();
     }
@@ -218,7 +209,7 @@ TEST_CASE("send pass")
         editor::MatrixEditor editor{std::unique_ptr<device::HidBackend>(formBackend), wine.Loop};
         REQUIRE(wine.Loop.RunUntil([&] { return editor.Link().Devices().Count() >= 5; }, kListWait));
         editor.ToggleLed(0, 3);
-        Bytes twice = RowsReport({0x08});
+        Bytes twice = ReportBytes({0x08});
         twice.insert(twice.end(), twice.begin(), twice.end());
         CHECK(wine.Host.Written(working, 18) == twice);
         CHECK(wine.Host.Written(failing, 0).empty());
@@ -303,7 +294,7 @@ TEST_CASE("command")
     report[1] = 0x18;
     CHECK(device::WriteLedReport(*matrix, report).Ok());
     matrix->Close();
-    CHECK(host.Written(node, 9) == RowsReport({0x18}));
+    CHECK(host.Written(node, 9) == ReportBytes({0x18}));
     CHECK(::GetModuleHandleW(L"user32.dll") == nullptr);
 
     // A wait pumps the thread's messages, through user32. The first check
