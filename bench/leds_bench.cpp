@@ -84,7 +84,7 @@ void SendPassFigures(int matrices)
     FakeHidraw fake;
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
-        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
+        nodes.push_back(fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
     // The pass the form makes, over the device list alone: no window.
     qt::QtEventLoop loop;
     device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
@@ -128,7 +128,7 @@ void SendPassFigures(int matrices)
 void ReadFigure()
 {
     FakeHidraw fake;
-    const auto node = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    const auto node = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     qt::QtEventLoop loop;
     device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents();
@@ -168,7 +168,7 @@ SideBySide RescanFigure(int nodes, int runs)
     FakeHidraw fake;
     for (int i = 0; i < nodes; ++i) {
         if (i % 8 == 0)
-            fake.Plug(0x07C0, std::uint16_t(0x0140 + (i / 8) % 32), descriptors::kMatrix);
+            fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + (i / 8) % 32), descriptors::kMatrix);
         else
             fake.Plug(0x046A, std::uint16_t(i), descriptors::kKeyboard);
     }
@@ -282,7 +282,7 @@ void StartUpFigures(const std::string& platform, const std::string& display, int
 {
     FakeHidraw fake;
     for (int i = 0; i < matrices; ++i)
-        fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix);
+        fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i), descriptors::kMatrix);
     const std::string testbed = fake.RootPath("");
 
     const char* probes[] = {LEDS_PROBE, LEDS_BARE_PROBE, LEDS_LABEL_PROBE, LEDS_PLAIN_QT_PROBE};
@@ -340,11 +340,11 @@ void CommandFigures(int matrices)
     FakeHidraw fake;
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
-        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
+        nodes.push_back(fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
     nodes.push_back(fake.Plug(0x046A, 0x0011, descriptors::kKeyboard));
     nodes.push_back(fake.Plug(0x07C1, 0x0140, descriptors::kMatrix));
-    nodes.push_back(fake.Plug(0x07C0, 0x0160, descriptors::kMatrix));
-    nodes.push_back(fake.Plug(0x07C0, 0x0100, descriptors::kKeyboard));
+    nodes.push_back(fake.Plug(device::kLedMatrix.VendorId, 0x0160, descriptors::kMatrix));
+    nodes.push_back(fake.Plug(device::kLedMatrix.VendorId, 0x0100, descriptors::kKeyboard));
     const std::vector<std::string> env = {"HOME=/tmp", "LD_PRELOAD=libumockdev-preload.so.0",
                                           "UMOCKDEV_DIR=" + fake.RootPath("")};
     int failures = 0;
@@ -466,7 +466,7 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
 {
     FakeHidraw fake;
     for (int i = 0; i < matrices; ++i)
-        fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix);
+        fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i), descriptors::kMatrix);
     WineSession wine(fake.RootPath(""), display);
     const std::string programs[] = {kWindowsBuild + "/win/leds.exe", kWindowsBuild + "/bench/windows/plain-window.exe"};
     std::vector<double> ms[2], kib[2];
@@ -513,7 +513,7 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
 void WineCommandFigure(const std::string& display)
 {
     FakeHidraw fake;
-    const auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    const auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     WineSession wine(fake.RootPath(""), display);
     int failures = 0;
     const auto run = [&](std::string exe, std::vector<std::string> arguments) {

@@ -153,7 +153,7 @@ std::vector<FakeHidraw::Device> PlugMatrices(FakeHidraw& fake, int count)
 {
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < count; ++i)
-        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix));
+        nodes.push_back(fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i), descriptors::kMatrix));
     return nodes;
 }
 
@@ -283,7 +283,7 @@ void OpensFigure()
     {
         ledsctl::Player player(loop, devices, targets, stop, ledsctl::PlayOptions{}, stderr);
         NumberedFrames frames(kFrames, std::chrono::milliseconds(10), kFrames / 2, [&] {
-            late = fake.Plug(0x07C0, 0x0148, descriptors::kMatrix);
+            late = fake.Plug(device::kLedMatrix.VendorId, 0x0148, descriptors::kMatrix);
             lateDrain = std::make_unique<Drain>(std::vector<int>{late.Master});
         });
         player.Play(frames);

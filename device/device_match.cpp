@@ -6,7 +6,7 @@ namespace device {
 
 bool DeviceMatch::Match(HidDevice& device) const
 {
-    return MatchesIds(device.VendorID(), device.ProductID()) && device.Caps().Usage == Usage;
+    return MatchesIds(device.VendorId(), device.ProductId()) && device.Caps().Usage == Usage;
 }
 
 } // namespace device

@@ -21,8 +21,8 @@ namespace device {
 struct HidCollectionInfo {
     std::string Key; // the same for as long as the device stays attached
     std::string Node;     // what Open() opens
-    std::uint16_t VendorID = 0;
-    std::uint16_t ProductID = 0;
+    std::uint16_t VendorId = 0;
+    std::uint16_t ProductId = 0;
     // Why the collection declares nothing usable, when the platform knows
     // ("report descriptor malformed at byte 6: truncated item"); else empty.
     std::string Unusable;

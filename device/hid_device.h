@@ -24,8 +24,8 @@ public:
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;
 
-    std::uint16_t VendorID() const { return info_.VendorID; }
-    std::uint16_t ProductID() const { return info_.ProductID; }
+    std::uint16_t VendorId() const { return info_.VendorId; }
+    std::uint16_t ProductId() const { return info_.ProductId; }
     const HidCollectionInfo& Info() const { return info_; }
 
     // Obtained from the backend on first use and kept for the entry's life.

@@ -68,8 +68,8 @@ std::string MemoryHidBackend::Plug(std::uint16_t vendorId, std::uint16_t product
     Device device;
     device.Info.Key = "memory" + std::to_string(nextNumber_++);
     device.Info.Node = device.Info.Key;
-    device.Info.VendorID = vendorId;
-    device.Info.ProductID = productId;
+    device.Info.VendorId = vendorId;
+    device.Info.ProductId = productId;
     device.Declared = std::move(declared);
     devices_.push_back(std::move(device));
     NotifyChange();

@@ -13,7 +13,7 @@ inline constexpr int kPictures = 4;
 inline constexpr int kPictureSize = 16;
 inline constexpr int kStripWidth = kPictures * kPictureSize;
 
-enum Picture { Off = 0, Disabled = 1, Lit = 2, LitDown = 3 };
+enum Picture { kOff = 0, kDisabled = 1, kLit = 2, kLitDown = 3 };
 
 inline constexpr std::uint32_t kStrip[kPictureSize * kStripWidth] = {
     // row 0

@@ -138,8 +138,8 @@ int List(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         entry.Close();
         if (IsRefusal(opened) && !refused)
             refused = opened;
-        std::fprintf(out, "%s\t%04x:%04x\t%04x:%04x\t%u\t%u\t%s%s\n", entry.Info().Node.c_str(), entry.VendorID(),
-                     entry.ProductID(), caps.UsagePage, caps.Usage, caps.InputReportByteLength,
+        std::fprintf(out, "%s\t%04x:%04x\t%04x:%04x\t%u\t%u\t%s%s\n", entry.Info().Node.c_str(), entry.VendorId(),
+                     entry.ProductId(), caps.UsagePage, caps.Usage, caps.InputReportByteLength,
                      caps.OutputReportByteLength, AccessText(opened).c_str(), ReportIdField(entry).c_str());
     }
     if (refused)

@@ -25,13 +25,13 @@ void LedButtonWidget::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), checkered);
     qDrawWinButton(&painter, rect(), colours, sunken, nullptr);
 
-    glyph::Picture picture = glyph::Off;
+    glyph::Picture picture = glyph::kOff;
     if (!isEnabled())
-        picture = glyph::Disabled;
+        picture = glyph::kDisabled;
     else if (isChecked())
-        picture = glyph::LitDown;
+        picture = glyph::kLitDown;
     else if (isDown())
-        picture = glyph::Lit;
+        picture = glyph::kLit;
     const QPixmap& image = Glyph.Image(picture);
     // Centred, an odd pixel going to the right and down.
     QPoint topLeft((width() - image.width() + 1) / 2, (height() - image.height() + 1) / 2);

@@ -203,7 +203,7 @@ int DescribeSystem()
         std::fprintf(stderr, "hid-caps: no HID device found\n");
     for (const device::HidCollectionInfo& info : present) {
         char ids[32];
-        std::snprintf(ids, sizeof ids, " (%04x:%04x)", info.VendorID, info.ProductID);
+        std::snprintf(ids, sizeof ids, " (%04x:%04x)", info.VendorId, info.ProductId);
         PrintCaps(info.Node + ids, backend->Capabilities(info).Caps);
         if (!info.Unusable.empty())
             std::printf("    no capabilities: %s\n", info.Unusable.c_str());

@@ -77,7 +77,7 @@ void LedButtonControl::SetDown(bool down)
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
-void LedButtonControl::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
+void LedButtonControl::SetAccessibleName(const std::string& name) { name_ = windows_common::WideFromUtf8(name); }
 
 void LedButtonControl::SetDpi(int dpi, std::shared_ptr<const LedGlyphBitmaps> glyph)
 {
@@ -118,13 +118,13 @@ void LedButtonControl::Paint(HDC dc) const
     RECT frame = client;
     ::DrawEdge(dc, &frame, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
 
-    glyph::Picture picture = glyph::Off;
+    glyph::Picture picture = glyph::kOff;
     if (!::IsWindowEnabled(window_))
-        picture = glyph::Disabled;
+        picture = glyph::kDisabled;
     else if (down_)
-        picture = glyph::LitDown;
+        picture = glyph::kLitDown;
     else if (pressed_ && over_)
-        picture = glyph::Lit;
+        picture = glyph::kLit;
     // Centred, an odd pixel going to the right and down.
     const int size = glyph_->Size();
     int left = (client.right - size + 1) / 2, top = (client.bottom - size + 1) / 2;

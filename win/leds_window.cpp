@@ -120,7 +120,7 @@ void LedsWindow::Make(const editor::form_layout::Control& control)
     }
     case editor::form_layout::Control::PushButton: {
         const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
-        auto button = std::make_unique<PushButtonControl>(window_, WideFromUtf8(entry.Caption), entry.Bounds, dpi_);
+        auto button = std::make_unique<PushButtonControl>(window_, windows_common::WideFromUtf8(entry.Caption), entry.Bounds, dpi_);
         button->OnClick = [this, does = entry.Does] { editor_.Run(does); };
         pushButtons_.at(std::size_t(c)) = std::move(button);
         break;

@@ -44,11 +44,11 @@ RowFieldControl::~RowFieldControl()
     }
 }
 
-std::string RowFieldControl::Text() const { return Utf8FromWide(WindowText(window_)); }
+std::string RowFieldControl::Text() const { return windows_common::Utf8FromWide(WindowText(window_)); }
 
 void RowFieldControl::SetText(const std::string& text)
 {
-    const std::wstring wide = WideFromUtf8(text);
+    const std::wstring wide = windows_common::WideFromUtf8(text);
     // Writing the same text must leave caret, selection and undo alone too.
     if (wide == WindowText(window_))
         return;
@@ -56,11 +56,11 @@ void RowFieldControl::SetText(const std::string& text)
     ::SetWindowTextW(window_, wide.c_str());
 }
 
-void RowFieldControl::SetAccessibleName(const std::string& name) { name_ = WideFromUtf8(name); }
+void RowFieldControl::SetAccessibleName(const std::string& name) { name_ = windows_common::WideFromUtf8(name); }
 
 void RowFieldControl::SetAccessibleDescription(const std::string& description)
 {
-    description_ = WideFromUtf8(description);
+    description_ = windows_common::WideFromUtf8(description);
 }
 
 void RowFieldControl::SetDpi(int dpi)
@@ -76,7 +76,7 @@ void RowFieldControl::TextChanged()
         return;
     lastText_ = std::move(text);
     if (OnEdited)
-        OnEdited(Utf8FromWide(lastText_));
+        OnEdited(windows_common::Utf8FromWide(lastText_));
 }
 
 void RowFieldControl::FocusSelectingAll()

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace windows_common {
+
 std::string Utf8FromWide(const std::wstring& wide)
 {
     if (wide.empty())
@@ -25,3 +27,5 @@ std::wstring WideFromUtf8(const std::string& utf8)
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
     return wide;
 }
+
+} // namespace windows_common

@@ -4,6 +4,8 @@
 // a matrix gets one output report. hid.dll and setupapi.dll are loaded at
 // run time from the system folder, as ledsctl.exe loads them.
 
+#include "device/led_matrix.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -71,9 +73,10 @@ int wmain()
         ids.Size = sizeof(ids);
         PHIDP_PREPARSED_DATA declared = nullptr;
         HIDP_CAPS capabilities{};
-        if (attributes(device, &ids) && ids.VendorID == 0x07C0 && ids.ProductID >= 0x0140 &&
-            ids.ProductID <= 0x015F && preparsed(device, &declared)) {
-            const bool matrix = caps(declared, &capabilities) == HIDP_STATUS_SUCCESS && capabilities.Usage == 0x80;
+        if (attributes(device, &ids) && device::kLedMatrix.MatchesIds(ids.VendorID, ids.ProductID) &&
+            preparsed(device, &declared)) {
+            const bool matrix =
+                caps(declared, &capabilities) == HIDP_STATUS_SUCCESS && capabilities.Usage == device::kLedMatrix.Usage;
             freePreparsed(declared);
             const unsigned char report[9] = {0, 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80};
             DWORD written = 0;

@@ -58,7 +58,7 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
     std::vector<HidCollectionInfo> present;
     listed_.clear();
     const auto describe = [this](const HidIds& ids) {
-        return !options_.DescribeOnly || options_.DescribeOnly->MatchesIds(ids.VendorID, ids.ProductID);
+        return !options_.DescribeOnly || options_.DescribeOnly->MatchesIds(ids.VendorId, ids.ProductId);
     };
     for (HidrawNode& node : ScanHidrawNodes(Udev(), describe)) {
         ParsedDescriptor parsed = node.Described ? ParseReportDescriptor(node.Descriptor) : ParsedDescriptor{};
@@ -76,8 +76,8 @@ std::vector<HidCollectionInfo> HidrawBackend::Scan()
             HidCollectionInfo info;
             info.Key = node.SysPath + "#" + std::to_string(i);
             info.Node = node.DevNode;
-            info.VendorID = node.Identity.Ids.VendorID;
-            info.ProductID = node.Identity.Ids.ProductID;
+            info.VendorId = node.Identity.Ids.VendorId;
+            info.ProductId = node.Identity.Ids.ProductId;
             info.Unusable = unusable;
             listed_[info.Key] = Listed{std::move(parsed.Collections[i]), node.Identity};
             present.push_back(std::move(info));

@@ -44,8 +44,8 @@ IoResult CheckIdentity(int fd, const HidIdentity& listed)
     hidraw_devinfo info{};
     if (RetryOnEintr([&] { return ::ioctl(fd, HIDIOCGRAWINFO, &info); }) != 0)
         return IoResult::Failure(errno == ENOTTY || errno == EINVAL ? ENODEV : errno, "open: HIDIOCGRAWINFO");
-    if (info.bustype != listed.Ids.Bus || static_cast<std::uint16_t>(info.vendor) != listed.Ids.VendorID ||
-        static_cast<std::uint16_t>(info.product) != listed.Ids.ProductID)
+    if (info.bustype != listed.Ids.Bus || static_cast<std::uint16_t>(info.vendor) != listed.Ids.VendorId ||
+        static_cast<std::uint16_t>(info.product) != listed.Ids.ProductId)
         return IoResult::Failure(ENODEV, "open: node now belongs to another device");
 
     if (!listed.Phys)

@@ -17,8 +17,8 @@ namespace device::linux_hidraw {
 // node must answer with the same before anything is written to it.
 struct HidIds {
     std::uint32_t Bus = 0;
-    std::uint16_t VendorID = 0;
-    std::uint16_t ProductID = 0;
+    std::uint16_t VendorId = 0;
+    std::uint16_t ProductId = 0;
 };
 
 struct HidIdentity {

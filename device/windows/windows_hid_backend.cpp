@@ -43,11 +43,11 @@ std::vector<HidCollectionInfo> WindowsHidBackend::Scan()
         return present;
     for (HidInterface& found : ScanHidInterfaces(*services_)) {
         HidCollectionInfo info;
-        info.Key = Utf8FromWide(found.Path);
+        info.Key = windows_common::Utf8FromWide(found.Path);
         info.Node = info.Key;
         if (found.Attributes) {
-            info.VendorID = found.Attributes->VendorID;
-            info.ProductID = found.Attributes->ProductID;
+            info.VendorId = found.Attributes->VendorID;
+            info.ProductId = found.Attributes->ProductID;
         } else {
             info.Unusable = "attributes unreadable: Windows error " + std::to_string(found.AttributesError);
         }
@@ -62,7 +62,7 @@ TopLevelCollection WindowsHidBackend::Capabilities(const HidCollectionInfo& info
     auto it = paths_.find(info.Key);
     if (!services_ || it == paths_.end())
         return {};
-    if (options_.DescribeOnly && !options_.DescribeOnly->MatchesIds(info.VendorID, info.ProductID))
+    if (options_.DescribeOnly && !options_.DescribeOnly->MatchesIds(info.VendorId, info.ProductId))
         return {};
     return QueryCapabilities(*services_, it->second);
 }
@@ -72,7 +72,7 @@ OpenResult WindowsHidBackend::Open(const HidCollectionInfo& info)
     auto it = paths_.find(info.Key);
     if (!services_ || it == paths_.end())
         return {nullptr, IoResult::Failure(ENODEV, "open: no longer listed")};
-    return HidHandleConnection::Open(*services_, it->second, info.VendorID, info.ProductID);
+    return HidHandleConnection::Open(*services_, it->second, info.VendorId, info.ProductId);
 }
 
 } // namespace device::windows_hid

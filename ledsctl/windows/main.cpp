@@ -18,7 +18,7 @@ int wmain(int argc, wchar_t* argv[])
         if (!wide.empty() && ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
                                                    static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr) == 0)
             return ledsctl::UsageFailure("argument " + std::to_string(i) + " is not valid UTF-16");
-        words.push_back(Utf8FromWide(wide));
+        words.push_back(windows_common::Utf8FromWide(wide));
     }
     return ledsctl::RunProgram(words);
 }

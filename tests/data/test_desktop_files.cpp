@@ -1,6 +1,8 @@
 // The desktop files say what the program is and which hardware it is for:
 // the udev rule and the AppStream modaliases must cover exactly the
-// matrices, vendor 07C0 with products 0140 to 015F.
+// matrices, the vendor and product range the program matches.
+
+#include "device/led_matrix.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,8 @@
 namespace {
 
 const QString kDataDir = QStringLiteral(LEDS_DATA_DIR);
-constexpr int kFirstProduct = 0x0140;
-constexpr int kLastProduct = 0x015F;
+constexpr int kFirstProduct = device::kLedMatrix.FirstProductId;
+constexpr int kLastProduct = device::kLedMatrix.LastProductId;
 
 QString ReadText(const QString& path)
 {
@@ -68,7 +70,7 @@ void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
         idPatterns << id.captured(1);
     }
     for (int product = 0; product <= 0xFFFF; ++product) {
-        const QString id = QStringLiteral("0003:07C0:%1").arg(product, 4, 16, QLatin1Char('0')).toUpper();
+        const QString id = QStringLiteral("0003:%1:%2").arg(device::kLedMatrix.VendorId, 4, 16, QLatin1Char('0')).arg(product, 4, 16, QLatin1Char('0')).toUpper();
         QCOMPARE(AnyMatches(idPatterns, id), product >= kFirstProduct && product <= kLastProduct);
     }
     QVERIFY(!AnyMatches(idPatterns, QStringLiteral("0005:07C0:0140")));
@@ -98,8 +100,8 @@ void DesktopFilesTest::modaliasesNameExactlyTheMatrices()
             .arg(QStringLiteral("%1").arg(product, 4, 16, QLatin1Char('0')).toUpper());
     };
     for (int product = 0; product <= 0xFFFF; ++product)
-        QCOMPARE(AnyMatches(modaliases, modalias(0x07C0, product)), product >= kFirstProduct && product <= kLastProduct);
-    QVERIFY(!AnyMatches(modaliases, modalias(0x07C1, kFirstProduct)));
+        QCOMPARE(AnyMatches(modaliases, modalias(device::kLedMatrix.VendorId, product)), product >= kFirstProduct && product <= kLastProduct);
+    QVERIFY(!AnyMatches(modaliases, modalias(device::kLedMatrix.VendorId + 1, kFirstProduct)));
 }
 
 void DesktopFilesTest::desktopEntryStartsTheProgramPlainly()

@@ -68,7 +68,7 @@ TEST_CASE("the matching rule tests vendor and product before it asks for capabil
 TEST_CASE("the first scan runs from the event loop, not from the constructor")
 {
     Fixture f;
-    f.Plug(0x07C0, 0x0140);
+    f.Plug(device::kLedMatrix.VendorId, 0x0140);
     CHECK(f.devices.Count() == 0);
     f.Settle();
     CHECK(f.devices.Count() == 1);
@@ -77,7 +77,7 @@ TEST_CASE("the first scan runs from the event loop, not from the constructor")
 TEST_CASE("a pass offers the entries in list order and stops after the first false")
 {
     Fixture f;
-    const std::string a = f.Plug(0x07C0, 0x0140), b = f.Plug(0x1234, 0x0001), c = f.Plug(0x07C0, 0x0141);
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(0x1234, 0x0001), c = f.Plug(device::kLedMatrix.VendorId, 0x0141);
     f.Settle();
 
     std::vector<std::pair<std::string, int>> offered;
@@ -100,7 +100,7 @@ TEST_CASE("a pass offers the entries in list order and stops after the first fal
 TEST_CASE("every handle opened during a call is closed when it returns")
 {
     Fixture f;
-    const std::string a = f.Plug(0x07C0, 0x0140), b = f.Plug(0x07C0, 0x0141);
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(device::kLedMatrix.VendorId, 0x0141);
     f.Settle();
     std::vector<int> openDuringCall;
     int writesDone = 0;
@@ -121,7 +121,7 @@ TEST_CASE("every handle opened during a call is closed when it returns")
 TEST_CASE("a rescan keeps the entries still present in place and appends new ones")
 {
     Fixture f;
-    const std::string a = f.Plug(0x07C0, 0x0140), b = f.Plug(0x07C0, 0x0141), c = f.Plug(0x07C0, 0x0142);
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(device::kLedMatrix.VendorId, 0x0141), c = f.Plug(device::kLedMatrix.VendorId, 0x0142);
     f.Settle();
     HidDevice* entryOfC = &f.devices.Device(2);
     (void)f.devices.Device(2).Caps();
@@ -132,7 +132,7 @@ TEST_CASE("a rescan keeps the entries still present in place and appends new one
     CHECK(&f.devices.Device(1) == entryOfC); // the same entry, caps and all
     CHECK(f.backend->CapabilityQueries(c) == 1);
 
-    const std::string d = f.Plug(0x07C0, 0x0143);
+    const std::string d = f.Plug(device::kLedMatrix.VendorId, 0x0143);
     f.Settle();
     CHECK(f.Listed() == std::vector<std::string>{a, c, d});
 }
@@ -140,7 +140,7 @@ TEST_CASE("a rescan keeps the entries still present in place and appends new one
 TEST_CASE("capabilities are asked for once per entry")
 {
     Fixture f;
-    const std::string a = f.Plug(0x07C0, 0x0140);
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140);
     f.Settle();
     HidDevice& entry = f.devices.Device(0);
     CHECK(entry.Caps().OutputReportByteLength == 9);
@@ -166,7 +166,7 @@ TEST_CASE("writes the device would refuse never reach it")
     for (const auto& c : cases) {
         CAPTURE(c.Name);
         Fixture f;
-        const std::string a = f.backend->Plug(0x07C0, 0x0140, MemoryHidBackend::Collection(0x80, 9, 9, c.ReportId));
+        const std::string a = f.backend->Plug(device::kLedMatrix.VendorId, 0x0140, MemoryHidBackend::Collection(0x80, 9, 9, c.ReportId));
         f.Settle();
         CHECK(f.devices.Device(0).WriteReport(c.Report).Ok() == c.ReachesDevice);
         CHECK(f.backend->WritesTo(a).size() == (c.ReachesDevice ? 1u : 0u));
@@ -177,7 +177,7 @@ TEST_CASE("writes the device would refuse never reach it")
 TEST_CASE("a refused open fails the transfer with its error")
 {
     Fixture f;
-    const std::string a = f.Plug(0x07C0, 0x0140);
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140);
     f.Settle();
     f.backend->RefuseOpen(a, EACCES);
     const std::uint8_t report[9] = {};

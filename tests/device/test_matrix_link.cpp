@@ -6,6 +6,7 @@
 
 #include "device/matrix_link.h"
 #include "device/memory_hid_backend.h"
+#include "device/led_matrix.h"
 
 #include <doctest/doctest.h>
 
@@ -31,8 +32,8 @@ struct Link {
 TEST_CASE("a send goes to every matrix in list order, past one that refuses it, and to nothing else")
 {
     Link l;
-    const std::string a = l.Plug(0x07C0, 0x0140), other = l.Plug(0x1234, 0x0001), b = l.Plug(0x07C0, 0x0141, 17),
-                      refusing = l.Plug(0x07C0, 0x0142), c = l.Plug(0x07C0, 0x0143);
+    const std::string a = l.Plug(device::kLedMatrix.VendorId, 0x0140), other = l.Plug(0x1234, 0x0001), b = l.Plug(device::kLedMatrix.VendorId, 0x0141, 17),
+                      refusing = l.Plug(device::kLedMatrix.VendorId, 0x0142), c = l.Plug(device::kLedMatrix.VendorId, 0x0143);
     l.Loop.RunPending();
     l.Backend->RefuseWrite(refusing, EIO);
     device::LedReport report{};
@@ -66,8 +67,8 @@ TEST_CASE("a read asks the first matrix only, whatever comes of it")
     for (const auto& c : cases) {
         CAPTURE(c.Name);
         Link l;
-        const std::string other = l.Plug(0x1234, 0x0001), first = l.Plug(0x07C0, 0x0140),
-                          second = l.Plug(0x07C0, 0x0141);
+        const std::string other = l.Plug(0x1234, 0x0001), first = l.Plug(device::kLedMatrix.VendorId, 0x0140),
+                          second = l.Plug(device::kLedMatrix.VendorId, 0x0141);
         l.Loop.RunPending();
         if (c.FirstAnswers)
             l.Backend->QueueInputReport(first, {0x00, 0xA5, 0x5A, 0, 0, 0, 0, 0, 0x01});

@@ -3,13 +3,14 @@
 // The emulated devices the ledsctl tests run the real command against.
 
 #include "tests/support/fake_hidraw.h"
+#include "device/led_matrix.h"
 
 // Two matrices of different output lengths and a device of another vendor
 // with the matrix's descriptor, in that list order.
 struct LedsctlDevices {
     LedsctlDevices()
-        : Short(Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix)),
-          Long(Fake.Plug(0x07C0, 0x0141, RecordedBytes("led_matrix_long_output"))),
+        : Short(Fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix)),
+          Long(Fake.Plug(device::kLedMatrix.VendorId, 0x0141, RecordedBytes("led_matrix_long_output"))),
           Stranger(Fake.Plug(0x07C1, 0x0140, descriptors::kMatrix))
     {
     }

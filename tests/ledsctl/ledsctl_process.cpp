@@ -47,7 +47,7 @@ LedsctlProcess::LedsctlProcess(const std::vector<std::string>& arguments, Ledsct
     }
     std::wstring commandLine = L"\"" + LedsctlPath() + L"\"";
     for (const std::string& argument : arguments)
-        commandLine += L" \"" + WideFromUtf8(argument) + L"\"";
+        commandLine += L" \"" + windows_common::WideFromUtf8(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -5,6 +5,7 @@
 #include "tests/ledsctl/ledsctl_devices.h"
 #include "tests/support/child_process.h"
 #include "tests/support/led_reports.h"
+#include "device/led_matrix.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -216,7 +217,7 @@ TEST_CASE("--wait follows a matrix plugged in after the start, and runs out")
     FakeHidraw fake;
     ChildProcess waiting(kLedsctl, {"set", "--wait", "20", "0102040810204080"});
     REQUIRE(WaitsInPoll(waiting.Pid()));
-    FakeHidraw::Device late = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    FakeHidraw::Device late = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     const ChildResult served = waiting.Finish();
     CHECK(served.Status == 0);
     CHECK(fake.Written(late, 9) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
@@ -289,7 +290,7 @@ TEST_CASE("a matrix gone between the scan and the open counts as not there")
     // With --wait the command goes on waiting, and serves the matrix that comes.
     ChildProcess waiting(kLedsctl, {"fill", "--wait", "20"});
     REQUIRE(WaitsInPoll(waiting.Pid()));
-    FakeHidraw::Device late = devices.Fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
+    FakeHidraw::Device late = devices.Fake.Plug(device::kLedMatrix.VendorId, 0x0142, descriptors::kMatrix);
     const ChildResult served = waiting.Finish();
     CHECK(served.Status == 0);
     CHECK(devices.Fake.Written(late, 9) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 9));
@@ -301,7 +302,7 @@ TEST_CASE("a matrix pulled out during read is gone, not an I/O error")
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"read", "--timeout", "20000"}, {"read", "--timeout", "20000", "--wait", "1"}}) {
         CAPTURE(arguments.size());
-        FakeHidraw::Device matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+        FakeHidraw::Device matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
         ChildProcess reading(kLedsctl, arguments);
         REQUIRE(WaitsInPoll(reading.Pid()));
         fake.Unplug(matrix);
@@ -315,11 +316,11 @@ TEST_CASE("a matrix pulled out during read is gone, not an I/O error")
 TEST_CASE("each matrix gets its report ID and its whole output report, or a reason")
 {
     FakeHidraw fake;
-    FakeHidraw::Device numbered = fake.Plug(0x07C0, 0x0140, RecordedBytes("led_matrix_id5"));
-    FakeHidraw::Device wide = fake.Plug(0x07C0, 0x0141, RecordedBytes("led_matrix_65_byte_output"));
-    FakeHidraw::Device pair = fake.Plug(0x07C0, 0x0142, RecordedBytes("two_matrix_collections"));
-    FakeHidraw::Device several = fake.Plug(0x07C0, 0x0143, RecordedBytes("led_matrix_two_output_ids"));
-    FakeHidraw::Device mute = fake.Plug(0x07C0, 0x0144, RecordedBytes("led_matrix_output_only"));
+    FakeHidraw::Device numbered = fake.Plug(device::kLedMatrix.VendorId, 0x0140, RecordedBytes("led_matrix_id5"));
+    FakeHidraw::Device wide = fake.Plug(device::kLedMatrix.VendorId, 0x0141, RecordedBytes("led_matrix_65_byte_output"));
+    FakeHidraw::Device pair = fake.Plug(device::kLedMatrix.VendorId, 0x0142, RecordedBytes("two_matrix_collections"));
+    FakeHidraw::Device several = fake.Plug(device::kLedMatrix.VendorId, 0x0143, RecordedBytes("led_matrix_two_output_ids"));
+    FakeHidraw::Device mute = fake.Plug(device::kLedMatrix.VendorId, 0x0144, RecordedBytes("led_matrix_output_only"));
 
     const ChildResult list = RunChild(kLedsctl, {"list"});
     CHECK(list.Status == 0);

@@ -7,6 +7,7 @@
 #include "tests/ledsctl/ledsctl_devices.h"
 #include "tests/ledsctl/ledsctl_play_frames.h"
 #include "tests/support/child_process.h"
+#include "device/led_matrix.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -262,7 +263,7 @@ TEST_CASE("a matrix plugged in during a play joins at a next frame, one pulled o
                 std::vector<Rows>{all.back()});
     };
     step();
-    FakeHidraw::Device late = devices.Fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
+    FakeHidraw::Device late = devices.Fake.Plug(device::kLedMatrix.VendorId, 0x0142, descriptors::kMatrix);
     // It joins once the play has heard of it: from then on it gets every frame.
     std::vector<Rows> lateGot;
     for (int i = 0; i < 100 && lateGot.empty(); ++i) {
@@ -312,12 +313,12 @@ TEST_CASE("with --wait a play waits for its first matrix, and goes on while none
     FakeHidraw fake;
     ChildProcess play(kLedsctl, {"play", "-", "--wait", "30"}, static_cast<uid_t>(-1), true);
     play.Input(Line(kF)); // read once a matrix is there
-    FakeHidraw::Device first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    FakeHidraw::Device first = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     CHECK(Frames(Receive(fake, first, 9), 9) == std::vector<Rows>{kF});
     fake.Unplug(first);
     play.Input(Line(kFull)); // to no matrix
     // The next one to come gets the frames that follow.
-    FakeHidraw::Device second = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    FakeHidraw::Device second = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
     std::vector<Rows> got;
     int sent = 0;
     for (; sent < 200 && got.empty();) {

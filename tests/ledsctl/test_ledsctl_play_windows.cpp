@@ -7,6 +7,7 @@
 #include "tests/ledsctl/ledsctl_play_frames.h"
 
 #include "windows_common/lean_windows.h"
+#include "device/led_matrix.h"
 
 #include <doctest/doctest.h>
 
@@ -60,8 +61,8 @@ std::vector<std::string> MatrixPaths(std::size_t count)
 TEST_CASE("play")
 {
     HostLink host;
-    const std::string shortNode = host.Plug(0x07C0, 0x0140, "led_matrix");
-    const std::string longNode = host.Plug(0x07C0, 0x0141, "led_matrix_long_output");
+    const std::string shortNode = host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
+    const std::string longNode = host.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix_long_output");
     const std::string stranger = host.Plug(0x07C1, 0x0140, "led_matrix");
     const std::vector<std::string> paths = MatrixPaths(2);
     REQUIRE_MESSAGE(paths.size() == 2, "Wine never listed the emulated matrices");
@@ -145,7 +146,7 @@ TEST_CASE("play")
 TEST_CASE("hot-plug")
 {
     HostLink host;
-    const std::string first = host.Plug(0x07C0, 0x0140, "led_matrix");
+    const std::string first = host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
     const std::vector<std::string> paths = MatrixPaths(1);
     REQUIRE_MESSAGE(paths.size() == 1, "Wine never listed the emulated matrix");
 
@@ -157,7 +158,7 @@ TEST_CASE("hot-plug")
         REQUIRE(Frames(Receive(host, first, 9), 9) == std::vector<Rows>{all.back()});
     };
     step();
-    const std::string late = host.Plug(0x07C0, 0x0141, "led_matrix_long_output");
+    const std::string late = host.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix_long_output");
     // It joins once Wine and the play have heard of it: then it gets every frame.
     std::vector<Rows> lateGot;
     for (int i = 0; i < 100 && lateGot.empty(); ++i) {
@@ -190,7 +191,7 @@ TEST_CASE("hot-plug")
 TEST_CASE("ctrl-c")
 {
     HostLink host;
-    const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
+    const std::string node = host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
     REQUIRE_MESSAGE(MatrixPaths(1).size() == 1, "Wine never listed the emulated matrix");
     std::string frames;
     for (int i = 1; i <= 200; ++i)

@@ -6,6 +6,7 @@
 
 #include "tests/support/fake_hidraw.h"
 #include "tests/support/child_process.h"
+#include "device/led_matrix.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -44,9 +45,9 @@ std::pair<int, std::map<std::string, int>> CountedRun(const std::vector<std::str
 TEST_CASE("a command reads and listens for only what it needs")
 {
     FakeHidraw fake;
-    const auto first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    const auto first = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     fake.Plug(0x046D, 0xC077, descriptors::kKeyboard);
-    const auto second = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
+    const auto second = fake.Plug(device::kLedMatrix.VendorId, 0x015F, descriptors::kMatrix);
     fake.Plug(0x07C1, 0x0140, descriptors::kMatrix); // another vendor, a matrix's descriptor
 
     struct Case {

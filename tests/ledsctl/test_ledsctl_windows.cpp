@@ -8,6 +8,7 @@
 
 #include "windows_common/lean_windows.h"
 #include "windows_common/wide_text.h"
+#include "device/led_matrix.h"
 
 #include <doctest/doctest.h>
 
@@ -46,8 +47,8 @@ struct Devices {
     }
 
     HostLink Host;
-    std::string Short = Host.Plug(0x07C0, 0x0140, "led_matrix");
-    std::string Long = Host.Plug(0x07C0, 0x0141, "led_matrix_long_output");
+    std::string Short = Host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
+    std::string Long = Host.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix_long_output");
     std::string Stranger = Host.Plug(0x07C1, 0x0140, "led_matrix");
     std::string ShortPath, LongPath, StrangerPath;
 
@@ -242,7 +243,7 @@ TEST_CASE("wait")
 
     LedsctlProcess waiting({"set", "--wait", "30", "0102040810204080"});
     ::Sleep(1500); // most likely waiting by now; if not, it finds the matrix at once
-    const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
+    const std::string node = host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
     const LedsctlResult served = waiting.Finish();
     CHECK(served.Status == 0);
     CHECK(host.Written(node, 9) == ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9));
@@ -253,10 +254,10 @@ TEST_CASE("wait")
 TEST_CASE("report shapes")
 {
     HostLink host;
-    const std::string numbered = host.Plug(0x07C0, 0x0140, "led_matrix_id5");
-    const std::string wide = host.Plug(0x07C0, 0x0141, "led_matrix_65_byte_output");
-    const std::string several = host.Plug(0x07C0, 0x0142, "led_matrix_two_output_ids");
-    const std::string mute = host.Plug(0x07C0, 0x0143, "led_matrix_output_only");
+    const std::string numbered = host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix_id5");
+    const std::string wide = host.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix_65_byte_output");
+    const std::string several = host.Plug(device::kLedMatrix.VendorId, 0x0142, "led_matrix_two_output_ids");
+    const std::string mute = host.Plug(device::kLedMatrix.VendorId, 0x0143, "led_matrix_output_only");
     std::vector<std::vector<std::string>> lines;
     for (int attempt = 0; attempt < 200 && lines.size() < 4; ++attempt) {
         lines = Lines(RunLedsctl({"list"}).Out);

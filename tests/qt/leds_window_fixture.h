@@ -9,6 +9,7 @@
 #include "qt/leds_widget.h"
 #include "qt/qt_event_loop.h"
 #include "device/memory_hid_backend.h"
+#include "device/led_matrix.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -23,14 +24,14 @@ using Bytes = std::vector<std::uint8_t>;
 using Reports = std::vector<Bytes>;
 
 struct DeviceSpec {
-    std::uint16_t Vendor = 0x07C0;
+    std::uint16_t Vendor = device::kLedMatrix.VendorId;
     std::uint16_t Product = 0x0140;
     device::TopLevelCollection Declared = device::MemoryHidBackend::Collection(0x80, 9, 9);
 };
 
 inline DeviceSpec Matrix(std::uint16_t product = 0x0140, std::uint16_t inputLength = 9, std::uint16_t outputLength = 9)
 {
-    return {0x07C0, product, device::MemoryHidBackend::Collection(0x80, inputLength, outputLength)};
+    return {device::kLedMatrix.VendorId, product, device::MemoryHidBackend::Collection(0x80, inputLength, outputLength)};
 }
 
 class LedsWindow {

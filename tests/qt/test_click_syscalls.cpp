@@ -7,6 +7,7 @@
 
 #include "tests/support/device_list_started.h"
 
+#include "device/led_matrix.h"
 #include "qt/leds_widget.h"
 #include "qt/qt_event_loop.h"
 #include "tests/support/syscall_counts.h"
@@ -43,7 +44,7 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     FakeHidraw fake;
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
-        nodes.push_back(fake.Plug(0x07C0, std::uint16_t(0x0140 + i), descriptors::kMatrix));
+        nodes.push_back(fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i), descriptors::kMatrix));
     fake.Plug(0x046D, 0xC077, descriptors::kMatrix); // listed, never opened
     ResetCounts();
     qt::QtEventLoop loop;

@@ -28,7 +28,7 @@ void HighDpiTest::glyphIsNotBlurred()
     QVERIFY(w.Ready());
     w.Form.Led(1, 0)->SetDown(true);
     for (qt::LedButtonWidget* led : {w.Form.Led(0, 0), w.Form.Led(1, 0)}) {
-        const glyph::Picture shown = led->Down() ? glyph::LitDown : glyph::Off;
+        const glyph::Picture shown = led->Down() ? glyph::kLitDown : glyph::kOff;
         const QImage picture = led->Glyph.Image(shown).toImage();
         QSet<QRgb> allowed;
         for (int y = 0; y < picture.height(); ++y)

@@ -50,10 +50,10 @@ void LedGlyphTest::pictures_data()
 {
     QTest::addColumn<int>("picture");
     QTest::addColumn<int>("lens");
-    QTest::newRow("off") << int(glyph::Off) << int(kDarkRed);
-    QTest::newRow("disabled") << int(glyph::Disabled) << -1;
-    QTest::newRow("lit") << int(glyph::Lit) << int(kRed);
-    QTest::newRow("lit, held down") << int(glyph::LitDown) << int(kRed);
+    QTest::newRow("off") << int(glyph::kOff) << int(kDarkRed);
+    QTest::newRow("disabled") << int(glyph::kDisabled) << -1;
+    QTest::newRow("lit") << int(glyph::kLit) << int(kRed);
+    QTest::newRow("lit, held down") << int(glyph::kLitDown) << int(kRed);
 }
 
 void LedGlyphTest::pictures()

@@ -95,7 +95,7 @@ void LedsWindowTest::deviceListStartsOnTheTurnAfterTheFirstFrame()
 {
     qt::QtEventLoop loop;
     auto* backend = new device::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string matrix = backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
     qt::LedsWidget form(std::unique_ptr<device::HidBackend>(backend), loop);
     const device::DeviceList& list = form.Editor().Link().Devices();
     // Not shown, no frame: the loop turns, the list waits.
@@ -270,9 +270,9 @@ void LedsWindowTest::nonMatchingDevicesGetNothing()
 {
     const DeviceSpec others[] = {
         {0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)},
-        {0x07C0, 0x013F, device::MemoryHidBackend::Collection(0x80, 9, 9)},
-        {0x07C0, 0x0160, device::MemoryHidBackend::Collection(0x80, 9, 9)},
-        {0x07C0, 0x0150, device::MemoryHidBackend::Collection(0x81, 9, 9)},
+        {device::kLedMatrix.VendorId, 0x013F, device::MemoryHidBackend::Collection(0x80, 9, 9)},
+        {device::kLedMatrix.VendorId, 0x0160, device::MemoryHidBackend::Collection(0x80, 9, 9)},
+        {device::kLedMatrix.VendorId, 0x0150, device::MemoryHidBackend::Collection(0x81, 9, 9)},
     };
     LedsWindow w({others[0], others[1], Matrix(), others[2], others[3]});
     QVERIFY(w.Ready());
@@ -529,7 +529,7 @@ void LedsWindowTest::hotPlugChangesOnlyTheNextPass()
 {
     LedsWindow w({Matrix(), Matrix(0x0141), Matrix(0x0142)});
     QVERIFY(w.Ready());
-    const std::string late = w.Backend->Plug(0x07C0, 0x0143, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string late = w.Backend->Plug(device::kLedMatrix.VendorId, 0x0143, device::MemoryHidBackend::Collection(0x80, 9, 9));
     QCoreApplication::processEvents();
     QCOMPARE(w.Form.Editor().Link().Devices().Count(), 4);
     QVERIFY(w.Backend->Writes().empty()); // arrival alone sends nothing

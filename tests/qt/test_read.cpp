@@ -58,7 +58,7 @@ void ReadTest::nothingToReadChangesNothing_data()
     QTest::newRow("no device") << std::vector<DeviceSpec>{} << false;
     QTest::newRow("only other devices")
         << std::vector<DeviceSpec>{{0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)},
-                                   {0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x81, 9, 9)}}
+                                   {device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x81, 9, 9)}}
         << false;
     // A matrix that never sends a report: the read ends at its bound.
     QTest::newRow("silent matrix") << std::vector<DeviceSpec>{Matrix()} << true;

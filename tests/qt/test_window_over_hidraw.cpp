@@ -6,6 +6,7 @@
 
 #include "tests/support/device_list_started.h"
 #include "tests/support/hidraw_cases.h"
+#include "device/led_matrix.h"
 #include "qt/leds_widget.h"
 #include "qt/qt_event_loop.h"
 
@@ -43,10 +44,10 @@ private slots:
 void WindowOverHidrawTest::clickWritesEachMatchingNodeTwice()
 {
     FakeHidraw fake;
-    auto first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto first = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     auto other = fake.Plug(0x07C1, 0x0140, descriptors::kMatrix);
     auto keyboard = fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
-    auto second = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
+    auto second = fake.Plug(device::kLedMatrix.VendorId, 0x015F, descriptors::kMatrix);
     Window w;
     QVERIFY(w.Started);
     QVERIFY(fake.Written(first, 0).empty()); // start-up writes nothing

@@ -2,12 +2,14 @@
 
 // What the Linux backend's tests share: the reports they expect on the
 // emulated nodes, and the link to the matrices over the real backend on the
-// plain poll loop, with no toolkit. Include after tests/fake_hidraw.h.
+// plain poll loop, with no toolkit. Include after tests/support/fake_hidraw.h.
 
 #include "device/device_list.h"
 #include "device/matrix_link.h"
 #include "loops/poll_event_loop.h"
+#include "tests/support/led_reports.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -28,9 +30,9 @@ inline Bytes Repeated(const Bytes& report, int times)
 // The 9-byte report of an unnumbered matrix with one row set.
 inline Bytes RowReport(std::size_t row, std::uint8_t value)
 {
-    Bytes report(9, 0);
-    report.at(1 + row) = value;
-    return report;
+    std::array<std::uint8_t, 8> rows{};
+    rows.at(row) = value;
+    return ReportBytes(rows);
 }
 
 // The same as a LED report, to send.

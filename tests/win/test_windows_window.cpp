@@ -12,6 +12,7 @@
 #include "tests/support/fake_hidraw.h"
 #include "tests/support/led_reports.h"
 #include "tests/support/xvfb_server.h"
+#include "device/led_matrix.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -248,8 +249,8 @@ private:
 // Two matrices and a device of another vendor that has the matrix's descriptor.
 struct MatricesAndStranger : WindowUnderWine {
     MatricesAndStranger()
-        : First(Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix)),
-          Second(Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix)),
+        : First(Fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix)),
+          Second(Fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix)),
           Stranger(Fake.Plug(0x07C1, 0x0140, descriptors::kMatrix))
     {
     }
@@ -416,9 +417,9 @@ TEST_CASE("read")
 TEST_CASE("hot-plug")
 {
     WindowUnderWine w;
-    const FakeHidraw::Device first = w.Fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    const FakeHidraw::Device first = w.Fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     REQUIRE(w.Start());
-    FakeHidraw::Device later = w.Fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    FakeHidraw::Device later = w.Fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
     // Wine's HID stack takes a moment to see it: change the grid until the
     // new matrix is served, each change whole on both once it is.
     bool served = false;

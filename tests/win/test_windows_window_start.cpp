@@ -5,6 +5,7 @@
 #include "win/leds_window.h"
 #include "device/memory_hid_backend.h"
 #include "loops/message_event_loop.h"
+#include "device/led_matrix.h"
 
 #include <doctest/doctest.h>
 
@@ -20,7 +21,7 @@ TEST_CASE("window start-up")
     ::InitCommonControlsEx(&controls);
     loops::MessageEventLoop loop;
     auto* backend = new device::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(0x07C0, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string matrix = backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
     win::LedsWindow window(std::unique_ptr<device::HidBackend>(backend), loop);
     REQUIRE(window.Handle() != nullptr);
     const device::DeviceList& list = window.Editor().Link().Devices();

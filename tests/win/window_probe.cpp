@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string Narrow(const wchar_t* text) { return text ? Utf8FromWide(text) : std::string(); }
+std::string Narrow(const wchar_t* text) { return text ? windows_common::Utf8FromWide(text) : std::string(); }
 
 std::string RoleText(LONG role)
 {

@@ -9,6 +9,7 @@
 #include "tests/support/hidraw_cases.h"
 #include "tests/support/process_stats.h"
 #include "device/linux/hidraw_scan.h"
+#include "device/led_matrix.h"
 
 #include <doctest/doctest.h>
 
@@ -57,7 +58,7 @@ TEST_CASE("HID_ID is parsed strictly")
         const char* HidId;
         int Vendor, Product; // -1: refused
     } cases[] = {
-        {"usb", "0003:000007C0:00000140", 0x07C0, 0x0140},
+        {"usb", "0003:000007C0:00000140", device::kLedMatrix.VendorId, 0x0140},
         {"lower case", "0005:0000046d:0000b012", 0x046D, 0xB012},
         {"vendor wider than 16 bits", "0003:000107C0:00000140", -1, -1},
         {"missing product", "0003:000007C0", -1, -1},
@@ -71,8 +72,8 @@ TEST_CASE("HID_ID is parsed strictly")
         const auto ids = device::linux_hidraw::ParseHidId(c.HidId);
         REQUIRE(ids.has_value() == (c.Vendor >= 0));
         if (ids) {
-            CHECK(int(ids->VendorID) == c.Vendor);
-            CHECK(int(ids->ProductID) == c.Product);
+            CHECK(int(ids->VendorId) == c.Vendor);
+            CHECK(int(ids->ProductId) == c.Product);
         }
     }
 }
@@ -100,9 +101,9 @@ TEST_CASE("only hidraw nodes are opened")
 TEST_CASE("the list holds the devices in order with their capabilities")
 {
     FakeHidraw fake;
-    fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
-    fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
+    fake.Plug(device::kLedMatrix.VendorId, 0x015F, descriptors::kMatrix);
     HidrawLink link;
     device::DeviceList& list = link.Devices();
     CHECK(list.Count() == 0); // nothing before the event loop runs
@@ -112,14 +113,14 @@ TEST_CASE("the list holds the devices in order with their capabilities")
     const struct {
         int Vendor, Product, UsagePage, Usage, Input, Output;
         const char* Node;
-    } expected[] = {{0x07C0, 0x0140, 0xFF00, 0x80, 9, 9, "/dev/hidraw0"},
+    } expected[] = {{device::kLedMatrix.VendorId, 0x0140, 0xFF00, 0x80, 9, 9, "/dev/hidraw0"},
                     {0x046A, 0x0011, 0x0001, 0x06, 9, 2, "/dev/hidraw1"},
-                    {0x07C0, 0x015F, 0xFF00, 0x80, 9, 9, "/dev/hidraw2"}};
+                    {device::kLedMatrix.VendorId, 0x015F, 0xFF00, 0x80, 9, 9, "/dev/hidraw2"}};
     for (int i = 0; i < 3; ++i) {
         CAPTURE(i);
         device::HidDevice& entry = list.Device(i);
-        CHECK(int(entry.VendorID()) == expected[i].Vendor);
-        CHECK(int(entry.ProductID()) == expected[i].Product);
+        CHECK(int(entry.VendorId()) == expected[i].Vendor);
+        CHECK(int(entry.ProductId()) == expected[i].Product);
         CHECK(entry.Info().Node == expected[i].Node);
         CHECK(int(entry.Caps().UsagePage) == expected[i].UsagePage);
         CHECK(int(entry.Caps().Usage) == expected[i].Usage);
@@ -131,11 +132,11 @@ TEST_CASE("the list holds the devices in order with their capabilities")
 TEST_CASE("hid-caps lists the system's collections")
 {
     FakeHidraw fake;
-    fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
-    fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
-    fake.Plug(0x07C0, 0x0142, descriptors::kUnbalanced);
-    auto unreadable = fake.Plug(0x07C0, 0x0143, descriptors::kMatrix);
+    fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kTwoCollections);
+    fake.Plug(device::kLedMatrix.VendorId, 0x0142, descriptors::kUnbalanced);
+    auto unreadable = fake.Plug(device::kLedMatrix.VendorId, 0x0143, descriptors::kMatrix);
     REQUIRE(::unlink(fake.RootPath(unreadable.HidSysPath + "/report_descriptor").c_str()) == 0);
     const ChildResult tool = RunChild(LEDS_HID_CAPS, {}); // inherits the testbed through the environment
     CHECK(tool.Status == 0);
@@ -156,8 +157,8 @@ TEST_CASE("hid-caps lists the system's collections")
 TEST_CASE("one entry per top-level collection")
 {
     FakeHidraw fake;
-    fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
-    fake.Plug(0x07C0, 0x0142, descriptors::kUnbalanced);
+    fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kTwoCollections);
+    fake.Plug(device::kLedMatrix.VendorId, 0x0142, descriptors::kUnbalanced);
     HidrawLink link;
     REQUIRE(link.Start());
     device::DeviceList& list = link.Devices();
@@ -172,7 +173,7 @@ TEST_CASE("one entry per top-level collection")
 TEST_CASE("only the matching collection of a node is written")
 {
     FakeHidraw fake;
-    auto node = fake.Plug(0x07C0, 0x0141, descriptors::kTwoCollections);
+    auto node = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kTwoCollections);
     HidrawLink link;
     REQUIRE(link.Start());
     link.SendAsAClick(RowLedReport(0, 0x01));
@@ -184,8 +185,8 @@ TEST_CASE("only the matching collection of a node is written")
 TEST_CASE("a node gone before the pass is skipped")
 {
     FakeHidraw fake;
-    auto gone = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    auto stays = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    auto gone = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    auto stays = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     // The node disappears; the list does not know yet.
@@ -198,8 +199,8 @@ TEST_CASE("a node gone before the pass is skipped")
 TEST_CASE("a node now of another device gets nothing")
 {
     FakeHidraw fake;
-    auto reused = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    auto genuine = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    auto reused = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    auto genuine = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
     // The number was reused: a mouse answers at the node now.
     fake.AnswerAs(reused, {3, 0x046D, 0xC077, "usb-0000:00:14.0-2/input0"});
     HidrawLink link;
@@ -228,9 +229,9 @@ TEST_CASE("only a node that proves itself is opened")
         INFO(std::string(c.Name));
         const Impostor impostor = c.Kind;
         FakeHidraw fake;
-        auto target = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix, 3,
+        auto target = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix, 3,
                                 impostor != Impostor::DevNull && impostor != Impostor::NoHidrawIoctls);
-        auto healthy = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+        auto healthy = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
         HidrawLink link;
         REQUIRE(link.Start());
         device::DeviceList& list = link.Devices();
@@ -290,7 +291,7 @@ TEST_CASE("only a node that proves itself is opened")
 TEST_CASE("forged uevents are left out")
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     device::DeviceList& list = link.Devices();
@@ -328,8 +329,8 @@ TEST_CASE("forged uevents are left out")
 TEST_CASE("a failed write does not stop the others")
 {
     FakeHidraw fake;
-    auto failing = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    auto next = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+    auto failing = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    auto next = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
     fake.FailWrites(failing, EIO);
     HidrawLink link;
     REQUIRE(link.Start());
@@ -341,9 +342,9 @@ TEST_CASE("a failed write does not stop the others")
 TEST_CASE("writes the device would refuse are not made")
 {
     FakeHidraw fake;
-    auto numbered = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
-    auto oneByte = fake.Plug(0x07C0, 0x0141, descriptors::kOneByteOutput);
-    auto plain = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
+    auto numbered = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kNumberedMatrix);
+    auto oneByte = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kOneByteOutput);
+    auto plain = fake.Plug(device::kLedMatrix.VendorId, 0x0142, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     link.SendAsAClick(RowLedReport(5, 0x01));
@@ -358,25 +359,25 @@ TEST_CASE("writes the device would refuse are not made")
 TEST_CASE("hot plug appends and removes in place")
 {
     FakeHidraw fake;
-    auto a = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
-    auto b = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
-    auto c = fake.Plug(0x07C0, 0x0142, descriptors::kMatrix);
+    auto a = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    auto b = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
+    auto c = fake.Plug(device::kLedMatrix.VendorId, 0x0142, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     device::DeviceList& list = link.Devices();
     REQUIRE(list.Count() == 3);
 
     // Only the udev monitor's watch on the poll loop tells the list.
-    auto late = fake.Plug(0x07C0, 0x0143, descriptors::kMatrix);
+    auto late = fake.Plug(device::kLedMatrix.VendorId, 0x0143, descriptors::kMatrix);
     REQUIRE(link.WaitForCount(4));
-    CHECK(int(list.Device(3).ProductID()) == 0x0143);
+    CHECK(int(list.Device(3).ProductId()) == 0x0143);
     CHECK(fake.Written(late, 0).empty()); // arrival alone sends nothing
 
     fake.Unplug(b);
     REQUIRE(link.WaitForCount(3));
-    CHECK(int(list.Device(0).ProductID()) == 0x0140);
-    CHECK(int(list.Device(1).ProductID()) == 0x0142);
-    CHECK(int(list.Device(2).ProductID()) == 0x0143);
+    CHECK(int(list.Device(0).ProductId()) == 0x0140);
+    CHECK(int(list.Device(1).ProductId()) == 0x0142);
+    CHECK(int(list.Device(2).ProductId()) == 0x0143);
 
     link.SendAsAClick(RowLedReport(3, 0x08));
     for (auto* device : {&a, &c, &late})
@@ -386,7 +387,7 @@ TEST_CASE("hot plug appends and removes in place")
 TEST_CASE("plug cycles leave no descriptor open")
 {
     FakeHidraw fake;
-    fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     device::DeviceList& list = link.Devices();
@@ -404,7 +405,7 @@ TEST_CASE("plug cycles leave no descriptor open")
     for (int cycle = 0; cycle < 100; ++cycle) {
         if (cycle == 1)
             fdsAfterFirstCycle = OpenFdsBesideSocketsUnder(emulationSockets);
-        auto device = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+        auto device = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
         REQUIRE(link.WaitForCount(2));
         list.ForEach(writeEach);
         fake.Written(device, 9);
@@ -419,7 +420,7 @@ TEST_CASE("plug cycles leave no descriptor open")
 TEST_CASE("a read loads the report from the node")
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     // hidraw hands over a report without ID byte for a device without IDs.
@@ -440,7 +441,7 @@ TEST_CASE("a read loads the report from the node")
 TEST_CASE("a read of a numbered collection skips foreign reports")
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
+    auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kNumberedMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     // Report ID 2 is not the collection's: skipped, and the wait goes on.
@@ -457,7 +458,7 @@ TEST_CASE("a read of a numbered collection skips foreign reports")
 TEST_CASE("a read of a silent device gets nothing")
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     const device::LedReport sent = RowLedReport(4, 0x10);
@@ -473,7 +474,7 @@ TEST_CASE("a read of a silent device gets nothing")
 TEST_CASE("a read keeps its bound under an endless flood")
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kNumberedMatrix);
+    auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kNumberedMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     // Reports of ID 2, which is not the collection's, for as long as the
@@ -504,7 +505,7 @@ TEST_CASE("a read that claims too much is a failed read" *
           doctest::skip(kUnderAddressSanitizer))
 {
     FakeHidraw fake;
-    auto matrix = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     HidrawLink link;
     REQUIRE(link.Start());
     fake.Feed(matrix, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});

@@ -7,6 +7,7 @@
 
 #include "tests/support/hidraw_cases.h"
 #include "tests/support/process_stats.h"
+#include "device/led_matrix.h"
 
 #include <doctest/doctest.h>
 
@@ -102,8 +103,8 @@ TEST_CASE("faults stay with the faulty device")
             descriptor = descriptors::kLongInput;
         else if (fault == Fault::NoOutputReport)
             descriptor = descriptors::kInputOnly;
-        auto faulty = fake.Plug(0x07C0, 0x0140, descriptor);
-        auto healthy = fake.Plug(0x07C0, 0x0141, descriptors::kMatrix);
+        auto faulty = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptor);
+        auto healthy = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
         const int writeErrno = fault == Fault::WriteEio      ? EIO
                                : fault == Fault::WriteEnodev ? ENODEV
                                : fault == Fault::WriteEpipe  ? EPIPE
@@ -151,9 +152,9 @@ TEST_CASE("faults stay with the faulty device")
 TEST_CASE("hot plug churn leaves nothing behind")
 {
     FakeHidraw fake;
-    auto first = fake.Plug(0x07C0, 0x0140, descriptors::kMatrix);
+    auto first = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
     auto other = fake.Plug(0x046D, 0xC077, descriptors::kMatrix);
-    auto last = fake.Plug(0x07C0, 0x015F, descriptors::kMatrix);
+    auto last = fake.Plug(device::kLedMatrix.VendorId, 0x015F, descriptors::kMatrix);
     HidrawLink link;
     device::DeviceList& list = link.Devices();
     REQUIRE(link.Start());
@@ -173,7 +174,7 @@ TEST_CASE("hot plug churn leaves nothing behind")
             fdsAfterWarmUp = OpenFdsBesideSocketsUnder(emulationSockets);
             residentAfterWarmUp = ResidentBytes();
         }
-        auto churned = fake.Plug(0x07C0, 0x0150, descriptors::kMatrix);
+        auto churned = fake.Plug(device::kLedMatrix.VendorId, 0x0150, descriptors::kMatrix);
         REQUIRE(link.WaitForCount(4));
         link.SendAsAClick(RowLedReport(0, std::uint8_t(1u << (cycle % 8))));
         REQUIRE(fake.Written(churned, 18).size() == std::size_t{18});
@@ -184,9 +185,9 @@ TEST_CASE("hot plug churn leaves nothing behind")
         REQUIRE(fake.Written(last, 36).size() == std::size_t{36});
     }
     CHECK(fake.Written(other, 0).empty());
-    CHECK(int(list.Device(0).ProductID()) == 0x0140);
-    CHECK(int(list.Device(1).ProductID()) == 0xC077);
-    CHECK(int(list.Device(2).ProductID()) == 0x015F);
+    CHECK(int(list.Device(0).ProductId()) == 0x0140);
+    CHECK(int(list.Device(1).ProductId()) == 0xC077);
+    CHECK(int(list.Device(2).ProductId()) == 0x015F);
     const std::map<int, std::string> fdsAtEnd = OpenFdsBesideSocketsUnder(emulationSockets);
     INFO(FdDifference(fdsAfterWarmUp, fdsAtEnd));
     CHECK(fdsAtEnd.size() == fdsAfterWarmUp.size());

@@ -67,9 +67,9 @@ struct WineDevices {
     // The entry of the collection with these IDs, or null.
     device::HidDevice* Find(std::uint16_t vendor, std::uint16_t product)
     {
-        for (int i = 0; i < Controller.Count(); ++i)
-            if (Controller.Device(i).VendorID() == vendor && Controller.Device(i).ProductID() == product)
-                return &Controller.Device(i);
+        for (int i = 0; i < Devices.Count(); ++i)
+            if (Devices.Device(i).VendorId() == vendor && Devices.Device(i).ProductId() == product)
+                return &Devices.Device(i);
         return nullptr;
     }
 
@@ -91,7 +91,7 @@ struct WineDevices {
 
     loops::MessageEventLoop Loop;
     CountingBackend* Backend = new CountingBackend(Loop);
-    device::DeviceList Controller{std::unique_ptr<device::HidBackend>(Backend), Loop};
+    device::DeviceList Devices{std::unique_ptr<device::HidBackend>(Backend), Loop};
     HostLink Host;
 };
 
@@ -101,10 +101,10 @@ struct WineDevices {
 TEST_CASE("listing")
 {
     WineDevices wine;
-    wine.Plug(0x07C0, 0x0140, "led_matrix");
-    const std::string numberedNode = wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
+    wine.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
+    const std::string numberedNode = wine.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix_numbered");
 
-    device::HidDevice& plain = wine.Entry(0x07C0, 0x0140);
+    device::HidDevice& plain = wine.Entry(device::kLedMatrix.VendorId, 0x0140);
     CHECK(plain.Info().Key.find("vid_07c0&pid_0140") != std::string::npos);
     CHECK(plain.Info().Node == plain.Info().Key);
     CHECK(plain.Caps().UsagePage == 0xFF00);
@@ -113,7 +113,7 @@ TEST_CASE("listing")
     CHECK(plain.Caps().OutputReportByteLength == 9);
     CHECK(device::IsLedMatrix(plain));
 
-    device::HidDevice& numbered = wine.Entry(0x07C0, 0x0141);
+    device::HidDevice& numbered = wine.Entry(device::kLedMatrix.VendorId, 0x0141);
     CHECK(numbered.Caps().OutputReportByteLength == 9);
     CHECK(device::IsLedMatrix(numbered));
     // Report ID 1 is this collection's only output report: the LED report
@@ -130,10 +130,10 @@ TEST_CASE("listing")
 TEST_CASE("transfers")
 {
     WineDevices wine;
-    const std::string plainNode = wine.Plug(0x07C0, 0x0140, "led_matrix");
-    const std::string numberedNode = wine.Plug(0x07C0, 0x0141, "led_matrix_numbered");
-    device::HidDevice& plain = wine.Entry(0x07C0, 0x0140);
-    device::HidDevice& numbered = wine.Entry(0x07C0, 0x0141);
+    const std::string plainNode = wine.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
+    const std::string numberedNode = wine.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix_numbered");
+    device::HidDevice& plain = wine.Entry(device::kLedMatrix.VendorId, 0x0140);
+    device::HidDevice& numbered = wine.Entry(device::kLedMatrix.VendorId, 0x0141);
 
     {
         device::LedReport report{};
@@ -181,12 +181,12 @@ TEST_CASE("transfers")
 TEST_CASE("send pass")
 {
     WineDevices wine;
-    const std::string failing = wine.Plug(0x07C0, 0x0140, "led_matrix");
-    const std::string working = wine.Plug(0x07C0, 0x0141, "led_matrix");
+    const std::string failing = wine.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
+    const std::string working = wine.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix");
     const std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> strangers = {
         {wine.Plug(0x07C1, 0x0140, "led_matrix"), {0x07C1, 0x0140}},         // another vendor
-        {wine.Plug(0x07C0, 0x0160, "led_matrix"), {0x07C0, 0x0160}},         // past the product range
-        {wine.Plug(0x07C0, 0x0142, "keyboard_046a_0011"), {0x07C0, 0x0142}}, // another usage
+        {wine.Plug(device::kLedMatrix.VendorId, 0x0160, "led_matrix"), {device::kLedMatrix.VendorId, 0x0160}},         // past the product range
+        {wine.Plug(device::kLedMatrix.VendorId, 0x0142, "keyboard_046a_0011"), {device::kLedMatrix.VendorId, 0x0142}}, // another usage
     };
 
     {
@@ -194,13 +194,13 @@ TEST_CASE("send pass")
         wine.Host.FailWrites(failing, EIO);
         device::LedReport report{};
         report[1] = 0x81;
-        const device::IoResult refused = device::WriteLedReport(wine.Entry(0x07C0, 0x0140), report);
+        const device::IoResult refused = device::WriteLedReport(wine.Entry(device::kLedMatrix.VendorId, 0x0140), report);
         CHECK_FALSE(refused.Ok());
         CHECK(refused.Errno == EIO);
-        CHECK(device::WriteLedReport(wine.Entry(0x07C0, 0x0141), report).Ok());
+        CHECK(device::WriteLedReport(wine.Entry(device::kLedMatrix.VendorId, 0x0141), report).Ok());
         CHECK(wine.Host.Written(working, 9) == ReportBytes({0x81}));
-        wine.Entry(0x07C0, 0x0140).Close();
-        wine.Entry(0x07C0, 0x0141).Close();
+        wine.Entry(device::kLedMatrix.VendorId, 0x0140).Close();
+        wine.Entry(device::kLedMatrix.VendorId, 0x0141).Close();
     }
     {
         // The editor's click: two reports to every matrix, past the failing
@@ -228,18 +228,18 @@ TEST_CASE("hot-plug")
 {
     // Plugged in while the list is kept: the arrival is noticed and listed.
     WineDevices wine;
-    wine.Plug(0x07C0, 0x0140, "led_matrix");
+    wine.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
     const int before = wine.Backend->Changes;
-    const std::string node = wine.Plug(0x07C0, 0x0141, "led_matrix");
+    const std::string node = wine.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix");
     CHECK(wine.Backend->Changes > before);
-    CHECK(device::IsLedMatrix(wine.Entry(0x07C0, 0x0141)));
+    CHECK(device::IsLedMatrix(wine.Entry(device::kLedMatrix.VendorId, 0x0141)));
 
     // Pulled out: noticed, and the list keeps only the other one.
     const int plugged = wine.Backend->Changes;
     wine.Host.Unplug(node);
-    CHECK(wine.Loop.RunUntil([&] { return wine.Find(0x07C0, 0x0141) == nullptr; }, kListWait));
+    CHECK(wine.Loop.RunUntil([&] { return wine.Find(device::kLedMatrix.VendorId, 0x0141) == nullptr; }, kListWait));
     CHECK(wine.Backend->Changes > plugged);
-    CHECK(wine.Find(0x07C0, 0x0140) != nullptr);
+    CHECK(wine.Find(device::kLedMatrix.VendorId, 0x0140) != nullptr);
 }
 
 // The one table from Windows' errors to the device layer's, which every
@@ -271,7 +271,7 @@ TEST_CASE("command")
 {
     REQUIRE(::GetModuleHandleW(L"user32.dll") == nullptr); // this test program imports none
     HostLink host;
-    const std::string node = host.Plug(0x07C0, 0x0140, "led_matrix");
+    const std::string node = host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
     const auto loop = loops::CreatePlatformEventLoop();
     device::HidBackendOptions options;
     options.WatchChanges = false;
