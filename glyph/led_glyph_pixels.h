@@ -15,6 +15,7 @@ inline constexpr int kStripWidth = kPictures * kPictureSize;
 
 enum Picture { kOff = 0, kDisabled = 1, kLit = 2, kLitDown = 3 };
 
+// clang-format off
 inline constexpr std::uint32_t kStrip[kPictureSize * kStripWidth] = {
     // row 0
     0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0xFFFFFFFF, 0xFFFFFFFF, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
@@ -97,6 +98,7 @@ inline constexpr std::uint32_t kStrip[kPictureSize * kStripWidth] = {
     0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0xFF808080, 0xFF808080, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
     0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0xFF808080, 0xFF808080, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
 };
+// clang-format on
 
 // The pixel at (x, y) of one picture.
 constexpr std::uint32_t Pixel(Picture picture, int x, int y)
