@@ -58,7 +58,10 @@ inline void PrintRow(const std::string& figure, const std::string& ours, const s
     if (goal > 0)
         std::snprintf(goalText, sizeof goalText, "<= %.2f", goal);
     std::printf("%-64s %12s %12s %7.2f %8s %12s%s\n", figure.c_str(), ours.c_str(), reference.c_str(), ratio, goalText,
-                difference.c_str(), goal <= 0 ? "" : ratio > goal ? "  not met" : "  met");
+                difference.c_str(),
+                goal <= 0      ? ""
+                : ratio > goal ? "  not met"
+                               : "  met");
 }
 
 inline std::string Micros(double us)

@@ -27,9 +27,9 @@ public:
     // settled within `limit`. `onPicture` runs whenever the picture changes,
     // so the caller can note what it needs as of the settled one.
     std::optional<std::chrono::steady_clock::time_point> Wait(const std::string& title,
-                                                               std::chrono::milliseconds settle,
-                                                               std::chrono::milliseconds limit,
-                                                               const std::function<void()>& onPicture = {});
+                                                              std::chrono::milliseconds settle,
+                                                              std::chrono::milliseconds limit,
+                                                              const std::function<void()>& onPicture = {});
 
 private:
     struct _XDisplay* display_ = nullptr;

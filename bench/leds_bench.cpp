@@ -117,10 +117,12 @@ void SendPassFigures(int matrices)
             fake.Written(node, 1);
     };
     const std::string what = "send pass, " + std::to_string(matrices) + (matrices == 1 ? " matrix" : " matrices");
-    const SideBySide identified = Compare(pass, [&] { floor(true); }, drain, 21, 50);
+    const SideBySide identified = Compare(
+        pass, [&] { floor(true); }, drain, 21, 50);
     PrintRow(what, Micros(identified.Ours), Micros(identified.Reference), identified.Ratio(), 1.05,
              Difference(identified.Ours, identified.Reference));
-    const SideBySide bare = Compare(pass, [&] { floor(false); }, drain, 21, 50);
+    const SideBySide bare = Compare(
+        pass, [&] { floor(false); }, drain, 21, 50);
     PrintRow("  against open + write + close only", Micros(bare.Ours), Micros(bare.Reference), bare.Ratio(), 0,
              Difference(bare.Ours, bare.Reference));
 }
@@ -155,7 +157,8 @@ void ReadFigure()
             ++failures;
         ::close(fd);
     };
-    const SideBySide figure = Compare(ours, floor, [] {}, 21, 50);
+    const SideBySide figure = Compare(
+        ours, floor, [] {}, 21, 50);
     PrintRow("read, a matrix that answers at once", Micros(figure.Ours), Micros(figure.Reference), figure.Ratio(), 1.10,
              Difference(figure.Ours, figure.Reference));
     if (failures > 0)
@@ -214,8 +217,7 @@ void RescanFigures()
 
 // Runs `path` with `arguments` and exactly `env`, stderr silenced; returns
 // its exit status (-1 if it could not run) and what it printed.
-int Spawn(const char* path, std::vector<std::string> env, std::string* printed,
-          std::vector<std::string> arguments = {})
+int Spawn(const char* path, std::vector<std::string> env, std::string* printed, std::vector<std::string> arguments = {})
 {
     std::vector<char*> envp;
     for (auto& e : env)
@@ -363,11 +365,12 @@ void CommandFigures(int matrices)
     const std::string what = std::to_string(matrices) + (matrices == 1 ? " matrix" : " matrices") + " + 4 others";
     const SideBySide set =
         Compare(run(LEDSCTL, {"set", "0102040810204080"}), run(LEDSCTL_FLOOR, {"set"}), drain, 15, 4);
-    PrintRow("ledsctl set, " + what + ", against floor", Micros(set.Ours), Micros(set.Reference), set.Ratio(),
-             1.05, Difference(set.Ours, set.Reference));
-    const SideBySide list = Compare(run(LEDSCTL, {"list"}), run(LEDSCTL_FLOOR, {"list"}), [] {}, 15, 4);
-    PrintRow("ledsctl list, " + what + ", against floor", Micros(list.Ours), Micros(list.Reference),
-             list.Ratio(), 1.05, Difference(list.Ours, list.Reference));
+    PrintRow("ledsctl set, " + what + ", against floor", Micros(set.Ours), Micros(set.Reference), set.Ratio(), 1.05,
+             Difference(set.Ours, set.Reference));
+    const SideBySide list = Compare(
+        run(LEDSCTL, {"list"}), run(LEDSCTL_FLOOR, {"list"}), [] {}, 15, 4);
+    PrintRow("ledsctl list, " + what + ", against floor", Micros(list.Ours), Micros(list.Reference), list.Ratio(), 1.05,
+             Difference(list.Ours, list.Reference));
     if (failures > 0)
         std::printf("  (%d runs failed: the figures are not valid)\n", failures);
 }
@@ -427,8 +430,12 @@ const std::string kWineserver = "/usr/lib/wine/wineserver";
 class WineSession {
 public:
     WineSession(const std::string& testbed, const std::string& display)
-        : env_{"HOME=/tmp", "WINEPREFIX=" + kWindowsBuild + "/wineprefix", "WINEDEBUG=-all",
-               "WINEDLLOVERRIDES=mscoree,mshtml=", "DISPLAY=" + display, "LD_PRELOAD=libumockdev-preload.so.0",
+        : env_{"HOME=/tmp",
+               "WINEPREFIX=" + kWindowsBuild + "/wineprefix",
+               "WINEDEBUG=-all",
+               "WINEDLLOVERRIDES=mscoree,mshtml=",
+               "DISPLAY=" + display,
+               "LD_PRELOAD=libumockdev-preload.so.0",
                "UMOCKDEV_DIR=" + testbed}
     {
         WaitChild(StartChild(kWineserver, env_, {"-k"}));
@@ -501,11 +508,11 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
     };
     const std::string where = matrices ? std::to_string(matrices) + " matrices" : "no device";
     const double ours = Median(ms[0]), plain = Median(ms[1]);
-    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(ours),
-             msText(plain), plain > 0 ? ours / plain : 0, 1.05);
+    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(ours), msText(plain),
+             plain > 0 ? ours / plain : 0, 1.05);
     const double memory = Median(kib[0]), plainMemory = Median(kib[1]);
-    PrintRow("  peak memory (VmHWM at that frame) against plain window", mibText(memory),
-             mibText(plainMemory), plainMemory > 0 ? memory / plainMemory : 0, 1.03);
+    PrintRow("  peak memory (VmHWM at that frame) against plain window", mibText(memory), mibText(plainMemory),
+             plainMemory > 0 ? memory / plainMemory : 0, 1.03);
     if (missing > 0)
         std::printf("  (%d runs showed no settled frame within 30 s: left out)\n", missing);
 }
@@ -522,11 +529,12 @@ void WineCommandFigure(const std::string& display)
                 ++failures;
         };
     };
-    const SideBySide set = Compare(run(kWindowsBuild + "/ledsctl/ledsctl.exe", {"set", "0102040810204080"}),
-                                   run(kWindowsBuild + "/bench/windows/ledsctl-floor.exe", {}),
-                                   [&] { fake.Written(matrix, 0, std::chrono::milliseconds(0)); }, 9, 2);
-    PrintRow("ledsctl.exe set (Wine), 1 matrix, against SetupAPI/HID floor", Micros(set.Ours),
-             Micros(set.Reference), set.Ratio(), 1.10, Difference(set.Ours, set.Reference));
+    const SideBySide set = Compare(
+        run(kWindowsBuild + "/ledsctl/ledsctl.exe", {"set", "0102040810204080"}),
+        run(kWindowsBuild + "/bench/windows/ledsctl-floor.exe", {}),
+        [&] { fake.Written(matrix, 0, std::chrono::milliseconds(0)); }, 9, 2);
+    PrintRow("ledsctl.exe set (Wine), 1 matrix, against SetupAPI/HID floor", Micros(set.Ours), Micros(set.Reference),
+             set.Ratio(), 1.10, Difference(set.Ours, set.Reference));
     if (failures > 0)
         std::printf("  (%d runs failed: the figure is not valid)\n", failures);
 }

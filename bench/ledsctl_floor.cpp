@@ -70,8 +70,8 @@ int main(int argc, char* argv[])
             udev_device_unref(device);
             continue;
         }
-        const device::ParsedDescriptor parsed =
-            device::ParseReportDescriptor(ReadDescriptor(std::string(udev_device_get_syspath(parent)) + "/report_descriptor"));
+        const device::ParsedDescriptor parsed = device::ParseReportDescriptor(
+            ReadDescriptor(std::string(udev_device_get_syspath(parent)) + "/report_descriptor"));
         const std::string node = std::string("/dev/") + udev_device_get_sysname(device);
         udev_device_unref(device);
         if (!parsed.Ok() || parsed.Collections.empty() || parsed.Collections[0].Caps.Usage != device::kLedMatrix.Usage)

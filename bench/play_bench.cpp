@@ -107,7 +107,10 @@ class CountingBackend : public device::HidBackend {
 public:
     explicit CountingBackend(std::unique_ptr<device::HidBackend> inner) : inner_(std::move(inner)) {}
     std::vector<device::HidCollectionInfo> Scan() override { return inner_->Scan(); }
-    device::TopLevelCollection Capabilities(const device::HidCollectionInfo& info) override { return inner_->Capabilities(info); }
+    device::TopLevelCollection Capabilities(const device::HidCollectionInfo& info) override
+    {
+        return inner_->Capabilities(info);
+    }
     device::OpenResult Open(const device::HidCollectionInfo& info) override
     {
         ++Opens;
@@ -240,10 +243,12 @@ void TimedPlayFigures()
 
     const double share = 100.0 * static_cast<double>(reachedAll) / kFrames;
     PrintRow("play, 100 frames/s for 10 s to 8 matrices: frames at every one", Text("%.1f %%", share),
-             std::to_string(kFrames) + " sent", share / 100, 0, " goal 100 %, " + std::to_string(figures.Skipped) + " skipped");
+             std::to_string(kFrames) + " sent", share / 100, 0,
+             " goal 100 %, " + std::to_string(figures.Skipped) + " skipped");
     const auto ms = [](std::chrono::microseconds us) { return us.count() / 1000.0; };
     const double p99 = ms(figures.LatenessWithin(0.99)), worst = ms(figures.LatestLateness);
-    const double floorP99 = ms(ledsctl::PlayFigures::Within(floorSteps, floorLatest, 0.99)), floorWorst = ms(floorLatest);
+    const double floorP99 = ms(ledsctl::PlayFigures::Within(floorSteps, floorLatest, 0.99)),
+                 floorWorst = ms(floorLatest);
     PrintRow("  last write's lateness, p99 (goal 2 ms), against a bare loop", Text("%.2f ms", p99),
              Text("%.2f ms", floorP99), p99 / 2, 1, Text(" %+.2f ms", p99 - floorP99));
     PrintRow("  the same, the latest (goal 5 ms)", Text("%.2f ms", worst), Text("%.2f ms", floorWorst), worst / 5, 1,
@@ -291,8 +296,8 @@ void OpensFigure()
     }
     drain.Settle(std::chrono::seconds(2));
     const std::size_t lateFrames = lateDrain ? lateDrain->Bytes(0) / 9 : 0;
-    PrintRow("opens, 1,000 frames to 8 matrices and a 9th plugged in halfway", std::to_string(opens), "9",
-             opens / 9.0, 1, " the 9th got " + std::to_string(lateFrames) + " frames");
+    PrintRow("opens, 1,000 frames to 8 matrices and a 9th plugged in halfway", std::to_string(opens), "9", opens / 9.0,
+             1, " the 9th got " + std::to_string(lateFrames) + " frames");
 }
 
 // Runs ledsctl with `arguments`, its output silenced; its exit status.

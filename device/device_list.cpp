@@ -5,8 +5,7 @@
 
 namespace device {
 
-DeviceList::DeviceList(std::unique_ptr<HidBackend> backend, loops::EventLoop& loop)
-    : backend_(std::move(backend))
+DeviceList::DeviceList(std::unique_ptr<HidBackend> backend, loops::EventLoop& loop) : backend_(std::move(backend))
 {
     loop.Post([this, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.expired())

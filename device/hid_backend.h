@@ -19,8 +19,8 @@ namespace device {
 // One top-level collection as the platform lists it. Each becomes one entry
 // of the device list.
 struct HidCollectionInfo {
-    std::string Key; // the same for as long as the device stays attached
-    std::string Node;     // what Open() opens
+    std::string Key;  // the same for as long as the device stays attached
+    std::string Node; // what Open() opens
     std::uint16_t VendorId = 0;
     std::uint16_t ProductId = 0;
     // Why the collection declares nothing usable, when the platform knows

@@ -28,8 +28,8 @@ public:
 
     // A collection with usage page 0xFF00, `usage`, and one report of each
     // given length (0 = none), without report IDs unless `reportId` is set.
-    static TopLevelCollection Collection(std::uint16_t usage, std::uint16_t inputLength,
-                                         std::uint16_t outputLength, std::uint8_t reportId = 0);
+    static TopLevelCollection Collection(std::uint16_t usage, std::uint16_t inputLength, std::uint16_t outputLength,
+                                         std::uint8_t reportId = 0);
 
     // Returns the device's name, used by every other call.
     std::string Plug(std::uint16_t vendorId, std::uint16_t productId, TopLevelCollection declared);

@@ -93,10 +93,17 @@ public:
             const int tag = prefix >> 4;
             const char* error = nullptr;
             switch (type) {
-            case kMain: error = Main(tag); break;
-            case kGlobal: error = Global(tag, value); break;
-            case kLocal: Local(tag, value, size); break;
-            case kReserved: break;
+            case kMain:
+                error = Main(tag);
+                break;
+            case kGlobal:
+                error = Global(tag, value);
+                break;
+            case kLocal:
+                Local(tag, value, size);
+                break;
+            case kReserved:
+                break;
             }
             if (error)
                 return Fail(itemOffset, error);
@@ -113,9 +120,15 @@ private:
     {
         const char* error = nullptr;
         switch (tag) {
-        case kInput: error = AddField(kInputReport); break;
-        case kOutput: error = AddField(kOutputReport); break;
-        case kFeature: error = AddField(kFeatureReport); break;
+        case kInput:
+            error = AddField(kInputReport);
+            break;
+        case kOutput:
+            error = AddField(kOutputReport);
+            break;
+        case kFeature:
+            error = AddField(kFeatureReport);
+            break;
         case kCollection:
             if (depth_ >= kMaxCollectionDepth) {
                 error = "collections nested too deep";
@@ -131,7 +144,8 @@ private:
             else
                 --depth_;
             break;
-        default: break; // reserved main tags carry nothing we count
+        default:
+            break; // reserved main tags carry nothing we count
         }
         firstUsage_.reset(); // local items apply to one main item only
         return error;
@@ -171,7 +185,8 @@ private:
             globals_ = pushed_.back();
             pushed_.pop_back();
             break;
-        default: break; // logical and physical ranges, units: no effect on lengths
+        default:
+            break; // logical and physical ranges, units: no effect on lengths
         }
         return nullptr;
     }
@@ -219,8 +234,7 @@ private:
             TopLevelCollection out;
             out.Caps.UsagePage = c.UsagePage;
             out.Caps.Usage = c.Usage;
-            std::uint16_t* lengths[kReportTypes] = {&out.Caps.InputReportByteLength,
-                                                    &out.Caps.OutputReportByteLength,
+            std::uint16_t* lengths[kReportTypes] = {&out.Caps.InputReportByteLength, &out.Caps.OutputReportByteLength,
                                                     &out.Caps.FeatureReportByteLength};
             std::vector<std::uint8_t>* ids[kReportTypes] = {&out.InputReportIds, &out.OutputReportIds,
                                                             &out.FeatureReportIds};
@@ -262,9 +276,6 @@ bool TopLevelCollection::UsesReportIds() const
     return false;
 }
 
-ParsedDescriptor ParseReportDescriptor(std::span<const std::uint8_t> descriptor)
-{
-    return Parser(descriptor).Run();
-}
+ParsedDescriptor ParseReportDescriptor(std::span<const std::uint8_t> descriptor) { return Parser(descriptor).Run(); }
 
 } // namespace device

@@ -5,7 +5,10 @@
 
 namespace ledsctl {
 
-bool IsGone(const device::IoResult& result) { return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO; }
+bool IsGone(const device::IoResult& result)
+{
+    return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO;
+}
 
 std::string AccessText(const device::IoResult& result)
 {

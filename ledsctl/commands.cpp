@@ -31,8 +31,7 @@ struct Targets {
     bool NamedNodeListed = false; // --device names a listed node, matrix or not
 };
 
-Targets FindTargets(device::DeviceList& devices, const std::optional<std::string>& device,
-                    const GoneSet& gone = {})
+Targets FindTargets(device::DeviceList& devices, const std::optional<std::string>& device, const GoneSet& gone = {})
 {
     Targets targets;
     for (int i = 0; i < devices.Count(); ++i) {
@@ -68,8 +67,7 @@ bool WaitFor(std::optional<Clock::time_point> deadline, loops::RunnableEventLoop
     return loop.RunUntil(listed, std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
 }
 
-int NoDevice(const Invocation& invocation, device::DeviceList& devices, const GoneSet& gone,
-             std::FILE* err)
+int NoDevice(const Invocation& invocation, device::DeviceList& devices, const GoneSet& gone, std::FILE* err)
 {
     if (!invocation.Device) {
         std::fprintf(err, "ledsctl: no LED matrix found (ledsctl list --all shows every HID device)\n");
@@ -113,8 +111,8 @@ std::string ReportIdField(device::HidDevice& entry)
     return "\t" + (ids.empty() ? std::string("-") : ids);
 }
 
-int List(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
-         std::FILE* out, std::FILE* err)
+int List(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop, std::FILE* out,
+         std::FILE* err)
 {
     const auto shown = [&](device::HidDevice& entry) { return invocation.All || device::IsLedMatrix(entry); };
     const bool any = WaitFor(Deadline(invocation), loop, [&] {
@@ -124,8 +122,9 @@ int List(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         return false;
     });
     if (!any) {
-        std::fprintf(err, invocation.All ? "ledsctl: no HID device found\n"
-                                         : "ledsctl: no LED matrix found (ledsctl list --all shows every HID device)\n");
+        std::fprintf(err, invocation.All
+                              ? "ledsctl: no HID device found\n"
+                              : "ledsctl: no LED matrix found (ledsctl list --all shows every HID device)\n");
         return kNoDevice;
     }
     std::optional<device::IoResult> refused;
@@ -185,7 +184,8 @@ SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const de
             ReportGone(*device, gone, err);
             outcome.Gone = true;
         } else if (!written.Ok()) {
-            std::fprintf(err, "ledsctl: %s: write failed: %s\n", device->Info().Node.c_str(), AccessText(written).c_str());
+            std::fprintf(err, "ledsctl: %s: write failed: %s\n", device->Info().Node.c_str(),
+                         AccessText(written).c_str());
             outcome.Failed = true;
         } else {
             ++outcome.Served;
@@ -195,8 +195,7 @@ SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const de
     return outcome;
 }
 
-int Set(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
-        std::FILE* err)
+int Set(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop, std::FILE* err)
 {
     if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(devices, invocation.Device), err))
         return *refused;
@@ -224,14 +223,15 @@ int Set(const Invocation& invocation, device::DeviceList& devices, loops::Runnab
     }
 }
 
-int Read(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
-         std::FILE* out, std::FILE* err)
+int Read(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop, std::FILE* out,
+         std::FILE* err)
 {
     const Targets named = FindTargets(devices, invocation.Device);
     if (auto refused = RefuseNonMatrixDevice(invocation, named, err))
         return *refused;
     if (invocation.Device && !named.Matrices.empty() &&
-        std::none_of(named.Matrices.begin(), named.Matrices.end(), [](device::HidDevice* m) { return device::SendsReports(*m); })) {
+        std::none_of(named.Matrices.begin(), named.Matrices.end(),
+                     [](device::HidDevice* m) { return device::SendsReports(*m); })) {
         std::fprintf(err, "ledsctl: %s: this matrix sends no reports\n", named.Matrices.front()->Info().Node.c_str());
         return kUsage;
     }

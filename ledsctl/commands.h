@@ -19,7 +19,7 @@ enum ExitCode : int {
 
 // Carries out `invocation` (list, set or read) on the matrices of `devices`
 // lists, results to `out` and messages to `err`; returns the exit code.
-int RunCommand(const Invocation& invocation, device::DeviceList& devices,
-               loops::RunnableEventLoop& loop, std::FILE* out, std::FILE* err);
+int RunCommand(const Invocation& invocation, device::DeviceList& devices, loops::RunnableEventLoop& loop,
+               std::FILE* out, std::FILE* err);
 
 } // namespace ledsctl

@@ -59,8 +59,9 @@ LineResult ParseFrameLine(std::string_view line)
     }
     auto rows = ParseRowWords(words);
     if (auto* fault = std::get_if<RowsFault>(&rows))
-        return LineFault{fault->WrongCount ? std::to_string(fault->Count) + " row values, not 8 (or one of 16 hex digits)"
-                                           : std::move(fault->Message)};
+        return LineFault{fault->WrongCount
+                             ? std::to_string(fault->Count) + " row values, not 8 (or one of 16 hex digits)"
+                             : std::move(fault->Message)};
     frame.Rows = std::get<MatrixRows>(rows);
     return frame;
 }
@@ -83,7 +84,8 @@ std::variant<MatrixRows, RowsFault> ParseRowWords(const std::vector<std::string_
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const auto value = device::ParseRowValue(words[r]);
         if (!value)
-            return RowsFault{"row " + std::to_string(r) + " value " + Quoted(words[r]) + " is not one or two hex digits"};
+            return RowsFault{"row " + std::to_string(r) + " value " + Quoted(words[r]) +
+                             " is not one or two hex digits"};
         rows[r] = *value;
     }
     return rows;

@@ -2,8 +2,7 @@
 
 namespace ledsctl {
 
-FrameList::FrameList(std::vector<Frame> frames, std::optional<int> rounds)
-    : frames_(std::move(frames)), rounds_(rounds)
+FrameList::FrameList(std::vector<Frame> frames, std::optional<int> rounds) : frames_(std::move(frames)), rounds_(rounds)
 {
 }
 

@@ -16,7 +16,10 @@ public:
     std::uint8_t Byte() { return bytes_[at_++]; }
     std::uint8_t Peek() const { return bytes_[at_]; }
 
-    static bool Space(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool Space(std::uint8_t c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
 
     // Skips white space and '#' comments, which run to the end of their line.
     void SkipSpace()
@@ -98,7 +101,7 @@ std::string Beginning(std::span<const std::uint8_t> bytes)
 } // namespace
 
 std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const std::uint8_t> bytes,
-                                                            std::optional<unsigned> threshold)
+                                                               std::optional<unsigned> threshold)
 {
     if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '5' || bytes[1] == '3')
         return Refusal("not a PBM or PGM file (" + Beginning(bytes) + ")");
@@ -136,7 +139,8 @@ std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const s
         for (std::size_t i = 0; i < count; ++i) {
             const auto bit = reader.BitDigit();
             if (!bit)
-                return reader.AtEnd() ? Refusal(Pixels(i, count)) : Refusal("pixel " + std::to_string(i + 1) + " is not 0 or 1");
+                return reader.AtEnd() ? Refusal(Pixels(i, count))
+                                      : Refusal("pixel " + std::to_string(i + 1) + " is not 0 or 1");
             lit[i] = *bit == 1;
         }
     } else if (kind == '2') {
@@ -146,7 +150,8 @@ std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const s
                 return Refusal(Pixels(i, count));
             const auto value = reader.Number(maxval);
             if (!value)
-                return Refusal("pixel " + std::to_string(i + 1) + " is not a grey level from 0 to " + std::to_string(maxval));
+                return Refusal("pixel " + std::to_string(i + 1) + " is not a grey level from 0 to " +
+                               std::to_string(maxval));
             lit[i] = *value > level;
         }
     } else if (kind == '4') {
@@ -171,7 +176,8 @@ std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const s
             if (sampleBytes == 2)
                 value = value << 8 | reader.Byte(); // most significant byte first
             if (value > maxval)
-                return Refusal("pixel " + std::to_string(i + 1) + " is not a grey level from 0 to " + std::to_string(maxval));
+                return Refusal("pixel " + std::to_string(i + 1) + " is not a grey level from 0 to " +
+                               std::to_string(maxval));
             lit[i] = value > level;
         }
     }

@@ -26,6 +26,6 @@ inline constexpr int kMaxImageFrames = 10'000;
 // was found ("10x8 pixels: ...", "truncated: 40 of 64 pixels", "not a PBM
 // or PGM file").
 std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const std::uint8_t> bytes,
-                                                            std::optional<unsigned> threshold = std::nullopt);
+                                                               std::optional<unsigned> threshold = std::nullopt);
 
 } // namespace ledsctl

@@ -11,10 +11,10 @@ namespace {
 enum class ShowOption { Rotate, Flip, Interval, Loop, Speed, Threshold, Frames, ClearOnExit };
 
 const std::map<std::string_view, ShowOption> kShowOptions = {
-    {"--rotate", ShowOption::Rotate},   {"--flip", ShowOption::Flip},
+    {"--rotate", ShowOption::Rotate},     {"--flip", ShowOption::Flip},
     {"--interval", ShowOption::Interval}, {"--loop", ShowOption::Loop},
-    {"--speed", ShowOption::Speed},     {"--threshold", ShowOption::Threshold},
-    {"--frames", ShowOption::Frames},   {"--clear-on-exit", ShowOption::ClearOnExit},
+    {"--speed", ShowOption::Speed},       {"--threshold", ShowOption::Threshold},
+    {"--frames", ShowOption::Frames},     {"--clear-on-exit", ShowOption::ClearOnExit},
 };
 
 bool TakesValue(ShowOption option)
@@ -29,7 +29,8 @@ const char* OnlyFor(ShowOption option, Verb verb)
     switch (option) {
     case ShowOption::Rotate:
     case ShowOption::Flip:
-        return shows || verb == Verb::Set || verb == Verb::Read ? nullptr : "is for set, clear, fill, read, play, text and image";
+        return shows || verb == Verb::Set || verb == Verb::Read ? nullptr
+                                                                : "is for set, clear, fill, read, play, text and image";
     case ShowOption::Loop:
     case ShowOption::ClearOnExit:
         return shows ? nullptr : "is for play, text and image";
@@ -77,7 +78,8 @@ std::variant<std::size_t, UsageError> ParseShowOption(const std::vector<std::str
         return UsageError{name + " given twice"};
 
     std::size_t taken = 1;
-    if (option == ShowOption::Loop && !value && at + 1 < arguments.size() && WholeNumber(arguments[at + 1], 0, 999'999'999)) {
+    if (option == ShowOption::Loop && !value && at + 1 < arguments.size() &&
+        WholeNumber(arguments[at + 1], 0, 999'999'999)) {
         value = arguments[at + 1]; // --loop N: only a number is taken as its count
         taken = 2;
     }

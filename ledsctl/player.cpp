@@ -25,7 +25,7 @@ constexpr std::chrono::milliseconds kLongestWait{1000};
 } // namespace
 
 std::chrono::microseconds PlayFigures::Within(const std::array<int, 101>& steps, std::chrono::microseconds latest,
-                                               double share)
+                                              double share)
 {
     const int total = std::accumulate(steps.begin(), steps.end(), 0);
     int counted = 0;
@@ -37,8 +37,8 @@ std::chrono::microseconds PlayFigures::Within(const std::array<int, 101>& steps,
     return latest;
 }
 
-Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targets targets,
-               const StopRequest& stop, const PlayOptions& options, std::FILE* err)
+Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targets targets, const StopRequest& stop,
+               const PlayOptions& options, std::FILE* err)
     : loop_(loop), devices_(devices), targets_(std::move(targets)), stop_(stop), options_(options), err_(err)
 {
 }
@@ -109,7 +109,8 @@ void Player::Show(const MatrixRows& rows)
         if (leftOut_.contains(identity))
             continue;
         if (const std::string why = device::WhyNoRows(*device); !why.empty()) {
-            std::fprintf(err_, "ledsctl: %s: %s; the play goes on without it\n", device->Info().Node.c_str(), why.c_str());
+            std::fprintf(err_, "ledsctl: %s: %s; the play goes on without it\n", device->Info().Node.c_str(),
+                         why.c_str());
             leftOut_.insert(identity);
             failedWrites_.insert(identity);
             continue;

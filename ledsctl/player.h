@@ -57,8 +57,8 @@ public:
 
     // `devices` is rescanned when a write fails, to tell a matrix pulled
     // out from one that fails.
-    Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targets targets,
-           const StopRequest& stop, const PlayOptions& options, std::FILE* err);
+    Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targets targets, const StopRequest& stop,
+           const PlayOptions& options, std::FILE* err);
     // Closes what the play opened.
     ~Player();
     Player(const Player&) = delete;

@@ -38,10 +38,7 @@ QAccessible::State LedButtonAccessible::state() const
     return state;
 }
 
-QStringList LedButtonAccessible::actionNames() const
-{
-    return {pressAction(), toggleAction()};
-}
+QStringList LedButtonAccessible::actionNames() const { return {pressAction(), toggleAction()}; }
 
 void LedButtonAccessible::doAction(const QString& actionName)
 {

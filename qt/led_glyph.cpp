@@ -17,11 +17,11 @@ LedGlyph LedGlyph::Standard()
 LedGlyph::LedGlyph()
 {
     // The pixels are read in place: no image file, no decoder, no mask.
-    const QImage strip(reinterpret_cast<const uchar*>(glyph::kStrip), glyph::kStripWidth,
-                       glyph::kPictureSize, glyph::kStripWidth * 4, QImage::Format_ARGB32);
+    const QImage strip(reinterpret_cast<const uchar*>(glyph::kStrip), glyph::kStripWidth, glyph::kPictureSize,
+                       glyph::kStripWidth * 4, QImage::Format_ARGB32);
     for (int i = 0; i < glyph::kPictures; ++i)
-        pictures_[i] = QPixmap::fromImage(
-            strip.copy(i * glyph::kPictureSize, 0, glyph::kPictureSize, glyph::kPictureSize));
+        pictures_[i] =
+            QPixmap::fromImage(strip.copy(i * glyph::kPictureSize, 0, glyph::kPictureSize, glyph::kPictureSize));
 }
 
 } // namespace qt

@@ -56,7 +56,8 @@ private:
     void CentreOnPrimaryScreen();
 
     editor::MatrixEditor editor_;
-    std::array<std::array<LedButtonWidget*, device::led_report::kColumns>, device::led_report::kRows> leds_{}; // [row][column]
+    std::array<std::array<LedButtonWidget*, device::led_report::kColumns>, device::led_report::kRows>
+        leds_{}; // [row][column]
     std::array<RowFieldWidget*, device::led_report::kRows> fields_{};
     std::array<PushButtonWidget*, editor::form_layout::kPushButtons.size()> pushButtons_{};
     bool shownBefore_ = false;

@@ -87,8 +87,9 @@ std::variant<std::vector<std::uint8_t>, std::string> FromHexText(std::string_vie
                 return notHex();
             if (half >= 0)
                 return std::string("odd number of hex digits");
-            bytes.push_back(digits == 1 ? HexValue(text[i + 2])
-                                        : static_cast<std::uint8_t>(HexValue(text[i + 2]) << 4 | HexValue(text[i + 3])));
+            bytes.push_back(digits == 1
+                                ? HexValue(text[i + 2])
+                                : static_cast<std::uint8_t>(HexValue(text[i + 2]) << 4 | HexValue(text[i + 3])));
             i += 2 + digits;
         } else if (IsHexDigit(c)) {
             if (half >= 0) {

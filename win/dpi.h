@@ -24,8 +24,7 @@ inline RECT Scale(const editor::form_layout::Box& r, int dpi)
 inline void Place(HWND child, const editor::form_layout::Box& bounds, int dpi)
 {
     const RECT r = Scale(bounds, dpi);
-    ::SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace dpi

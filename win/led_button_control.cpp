@@ -49,8 +49,8 @@ HBRUSH CheckeredBrush()
 
 } // namespace
 
-LedButtonControl::LedButtonControl(HWND parent, const editor::form_layout::Box& bounds, std::shared_ptr<const LedGlyphBitmaps> glyph,
-                       int dpi)
+LedButtonControl::LedButtonControl(HWND parent, const editor::form_layout::Box& bounds,
+                                   std::shared_ptr<const LedGlyphBitmaps> glyph, int dpi)
     : glyph_(std::move(glyph)), bounds_(bounds), dpi_(dpi)
 {
     RegisterClassOnce();

@@ -19,7 +19,8 @@ namespace win {
 // only.
 class LedButtonControl {
 public:
-    LedButtonControl(HWND parent, const editor::form_layout::Box& bounds, std::shared_ptr<const LedGlyphBitmaps> glyph, int dpi);
+    LedButtonControl(HWND parent, const editor::form_layout::Box& bounds, std::shared_ptr<const LedGlyphBitmaps> glyph,
+                     int dpi);
     ~LedButtonControl();
     LedButtonControl(const LedButtonControl&) = delete;
     LedButtonControl& operator=(const LedButtonControl&) = delete;

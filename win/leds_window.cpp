@@ -44,7 +44,8 @@ SIZE FrameSize(int dpi)
 } // namespace
 
 LedsWindow::LedsWindow(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop)
-    : deviceLoop_(loop), editor_(std::move(backend), deviceLoop_, [this](const editor::PatternChange& change) { Draw(change); })
+    : deviceLoop_(loop),
+      editor_(std::move(backend), deviceLoop_, [this](const editor::PatternChange& change) { Draw(change); })
 {
     RegisterClassOnce();
     // Created on the primary monitor, whose DPI it then has; centred there
@@ -120,7 +121,8 @@ void LedsWindow::Make(const editor::form_layout::Control& control)
     }
     case editor::form_layout::Control::PushButton: {
         const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
-        auto button = std::make_unique<PushButtonControl>(window_, windows_common::WideFromUtf8(entry.Caption), entry.Bounds, dpi_);
+        auto button = std::make_unique<PushButtonControl>(window_, windows_common::WideFromUtf8(entry.Caption),
+                                                          entry.Bounds, dpi_);
         button->OnClick = [this, does = entry.Does] { editor_.Run(does); };
         pushButtons_.at(std::size_t(c)) = std::move(button);
         break;

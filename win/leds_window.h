@@ -73,7 +73,8 @@ private:
     HFONT font_ = nullptr;
     std::shared_ptr<const LedGlyphBitmaps> glyph_;
     editor::MatrixEditor editor_;
-    std::array<std::array<std::unique_ptr<LedButtonControl>, device::led_report::kColumns>, device::led_report::kRows> leds_; // [row][column]
+    std::array<std::array<std::unique_ptr<LedButtonControl>, device::led_report::kColumns>, device::led_report::kRows>
+        leds_; // [row][column]
     std::array<std::unique_ptr<RowFieldControl>, device::led_report::kRows> fields_;
     std::array<std::unique_ptr<PushButtonControl>, editor::form_layout::kPushButtons.size()> pushButtons_;
 };

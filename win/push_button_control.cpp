@@ -14,7 +14,8 @@ constexpr UINT_PTR kSubclassId = 1;
 
 } // namespace
 
-PushButtonControl::PushButtonControl(HWND parent, const std::wstring& caption, const editor::form_layout::Box& bounds, int dpi)
+PushButtonControl::PushButtonControl(HWND parent, const std::wstring& caption, const editor::form_layout::Box& bounds,
+                                     int dpi)
     : bounds_(bounds), caption_(caption)
 {
     const RECT r = dpi::Scale(bounds_, dpi);
@@ -37,7 +38,8 @@ PushButtonControl::~PushButtonControl()
 
 void PushButtonControl::SetDpi(int dpi) { dpi::Place(window_, bounds_, dpi); }
 
-LRESULT CALLBACK PushButtonControl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK PushButtonControl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR)
 {
     if (message == WM_GETOBJECT) {
         AccessibleFacts facts;

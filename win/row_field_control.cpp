@@ -7,7 +7,6 @@
 
 #include <commctrl.h>
 
-
 namespace win {
 
 namespace {
@@ -23,7 +22,8 @@ std::wstring WindowText(HWND window)
 
 } // namespace
 
-RowFieldControl::RowFieldControl(HWND parent, const editor::form_layout::Box& bounds, int dpi) : bounds_(bounds), dpi_(dpi)
+RowFieldControl::RowFieldControl(HWND parent, const editor::form_layout::Box& bounds, int dpi)
+    : bounds_(bounds), dpi_(dpi)
 {
     const RECT r = dpi::Scale(bounds_, dpi_);
     window_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",

@@ -7,8 +7,7 @@ namespace win {
 // A window of ours keeps its C++ object in GWLP_USERDATA, set once the
 // object is ready and cleared before it goes; until then and after, the
 // window gets the default handling.
-template <typename Object>
-Object* WindowObject(HWND window)
+template <typename Object> Object* WindowObject(HWND window)
 {
     return reinterpret_cast<Object*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }

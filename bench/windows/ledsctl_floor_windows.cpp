@@ -42,7 +42,8 @@ int wmain()
         Resolve<decltype(&::SetupDiEnumDeviceInterfaces)>(setupapi, "SetupDiEnumDeviceInterfaces");
     const auto interfaceDetail =
         Resolve<decltype(&::SetupDiGetDeviceInterfaceDetailW)>(setupapi, "SetupDiGetDeviceInterfaceDetailW");
-    const auto destroyList = Resolve<decltype(&::SetupDiDestroyDeviceInfoList)>(setupapi, "SetupDiDestroyDeviceInfoList");
+    const auto destroyList =
+        Resolve<decltype(&::SetupDiDestroyDeviceInfoList)>(setupapi, "SetupDiDestroyDeviceInfoList");
     const auto hidGuid = Resolve<decltype(&::HidD_GetHidGuid)>(hid, "HidD_GetHidGuid");
     const auto attributes = Resolve<decltype(&::HidD_GetAttributes)>(hid, "HidD_GetAttributes");
     const auto preparsed = Resolve<decltype(&::HidD_GetPreparsedData)>(hid, "HidD_GetPreparsedData");
@@ -75,8 +76,8 @@ int wmain()
         HIDP_CAPS capabilities{};
         if (attributes(device, &ids) && device::kLedMatrix.MatchesIds(ids.VendorID, ids.ProductID) &&
             preparsed(device, &declared)) {
-            const bool matrix =
-                caps(declared, &capabilities) == HIDP_STATUS_SUCCESS && capabilities.Usage == device::kLedMatrix.Usage;
+            const bool matrix = caps(declared, &capabilities) == HIDP_STATUS_SUCCESS &&
+                                capabilities.Usage == device::kLedMatrix.Usage;
             freePreparsed(declared);
             const unsigned char report[9] = {0, 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80};
             DWORD written = 0;

@@ -41,8 +41,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     RECT frame{0, 0, 234, 234};
     ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
     HWND window = ::CreateWindowExW(WS_EX_CONTROLPARENT, L"PlainLedsWindow", L"LEDs", style, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                    nullptr, instance, nullptr);
+                                    CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                    instance, nullptr);
     LOGFONTW logFont{};
     logFont.lfHeight = -11;
     logFont.lfWeight = FW_NORMAL;
@@ -51,8 +51,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     ::lstrcpynW(logFont.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
     HFONT font = ::CreateFontIndirectW(&logFont);
     const auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD childStyle, int x, int y, int w, int h) {
-        HWND control = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | childStyle, x, y, w, h, window,
-                                         nullptr, instance, nullptr);
+        HWND control = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | childStyle, x, y, w, h, window, nullptr,
+                                         instance, nullptr);
         ::SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
         return control;
     };

@@ -7,7 +7,9 @@
 
 namespace device::linux_hidraw {
 
-HidrawBackend::HidrawBackend(loops::EventLoop& loop, const HidBackendOptions& options) : loop_(loop), options_(options) {}
+HidrawBackend::HidrawBackend(loops::EventLoop& loop, const HidBackendOptions& options) : loop_(loop), options_(options)
+{
+}
 
 udev* HidrawBackend::Udev()
 {

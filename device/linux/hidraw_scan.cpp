@@ -122,7 +122,7 @@ std::vector<HidrawNode> ScanHidrawNodes(udev* context, const std::function<bool(
         node.Described = !describe || describe(*ids);
         if (node.Described)
             node.DescriptorStatus = ReadSysfsFile(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
-                                              node.Descriptor, kMaxReportDescriptorSize);
+                                                  node.Descriptor, kMaxReportDescriptorSize);
         nodes.push_back(std::move(node));
     }
     return nodes;

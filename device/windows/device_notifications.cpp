@@ -18,7 +18,8 @@ void RegisterWindowClass(const windows_common::User32Calls& user32, WNDPROC proc
 
 } // namespace
 
-DeviceNotifications::DeviceNotifications(const GUID& interfaceClass, loops::EventLoop& loop, std::function<void()> onChange)
+DeviceNotifications::DeviceNotifications(const GUID& interfaceClass, loops::EventLoop& loop,
+                                         std::function<void()> onChange)
     : loop_(loop), onChange_(std::move(onChange)), user32_(windows_common::User32Calls::Get())
 {
     if (!user32_)

@@ -74,8 +74,8 @@ device::Capabilities CopyCaps(const ::HIDP_CAPS& from)
 
 UniqueHandle OpenForQuery(const std::wstring& path)
 {
-    return UniqueHandle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      0, nullptr));
+    return UniqueHandle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
 }
 
 std::vector<HidInterface> ScanHidInterfaces(const HidServices& services)
@@ -127,8 +127,8 @@ TopLevelCollection QueryCapabilities(const HidServices& services, const std::wst
                                         windowsCaps.NumberInputValueCaps);
     declared.OutputReportIds = ReportIds(services, preparsed.Data, HidP_Output, windowsCaps.NumberOutputButtonCaps,
                                          windowsCaps.NumberOutputValueCaps);
-    declared.FeatureReportIds = ReportIds(services, preparsed.Data, HidP_Feature,
-                                          windowsCaps.NumberFeatureButtonCaps, windowsCaps.NumberFeatureValueCaps);
+    declared.FeatureReportIds = ReportIds(services, preparsed.Data, HidP_Feature, windowsCaps.NumberFeatureButtonCaps,
+                                          windowsCaps.NumberFeatureValueCaps);
     return declared;
 }
 

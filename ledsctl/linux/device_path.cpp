@@ -72,8 +72,9 @@ std::optional<std::string> Resolved(const std::string& path)
             if (link.starts_with('/'))
                 resolved.clear();
             push(link);
-        } else if (!S_ISDIR(status.st_mode) &&
-                   std::any_of(pending.begin(), pending.end(), [](const std::string& p) { return !p.empty() && p != "."; })) {
+        } else if (!S_ISDIR(status.st_mode) && std::any_of(pending.begin(), pending.end(), [](const std::string& p) {
+                       return !p.empty() && p != ".";
+                   })) {
             return std::nullopt; // a file in the middle of a path
         }
     }

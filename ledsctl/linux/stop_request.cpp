@@ -30,7 +30,7 @@ struct StopRequest::Platform {
     int Read = -1;
     int Write = -1;
     std::unique_ptr<loops::EventLoop::Watch> Watch;
-    struct sigaction Previous[2] {};
+    struct sigaction Previous[2]{};
 };
 
 StopRequest::StopRequest(loops::EventLoop& loop) : platform_(std::make_unique<Platform>())

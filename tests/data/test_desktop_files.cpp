@@ -70,7 +70,10 @@ void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
         idPatterns << id.captured(1);
     }
     for (int product = 0; product <= 0xFFFF; ++product) {
-        const QString id = QStringLiteral("0003:%1:%2").arg(device::kLedMatrix.VendorId, 4, 16, QLatin1Char('0')).arg(product, 4, 16, QLatin1Char('0')).toUpper();
+        const QString id = QStringLiteral("0003:%1:%2")
+                               .arg(device::kLedMatrix.VendorId, 4, 16, QLatin1Char('0'))
+                               .arg(product, 4, 16, QLatin1Char('0'))
+                               .toUpper();
         QCOMPARE(AnyMatches(idPatterns, id), product >= kFirstProduct && product <= kLastProduct);
     }
     QVERIFY(!AnyMatches(idPatterns, QStringLiteral("0005:07C0:0140")));
@@ -100,7 +103,8 @@ void DesktopFilesTest::modaliasesNameExactlyTheMatrices()
             .arg(QStringLiteral("%1").arg(product, 4, 16, QLatin1Char('0')).toUpper());
     };
     for (int product = 0; product <= 0xFFFF; ++product)
-        QCOMPARE(AnyMatches(modaliases, modalias(device::kLedMatrix.VendorId, product)), product >= kFirstProduct && product <= kLastProduct);
+        QCOMPARE(AnyMatches(modaliases, modalias(device::kLedMatrix.VendorId, product)),
+                 product >= kFirstProduct && product <= kLastProduct);
     QVERIFY(!AnyMatches(modaliases, modalias(device::kLedMatrix.VendorId + 1, kFirstProduct)));
 }
 
@@ -108,8 +112,10 @@ void DesktopFilesTest::desktopEntryStartsTheProgramPlainly()
 {
     const QString entry = ReadText(kDataDir + "/org.ledseditor.leds.desktop");
     QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Exec=leds$"), QRegularExpression::MultilineOption)));
-    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Categories=.*Utility;"), QRegularExpression::MultilineOption)));
-    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Icon=org\\.ledseditor\\.leds$"), QRegularExpression::MultilineOption)));
+    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Categories=.*Utility;"),
+                                              QRegularExpression::MultilineOption)));
+    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Icon=org\\.ledseditor\\.leds$"),
+                                              QRegularExpression::MultilineOption)));
     const QString icon = ReadText(kDataDir + "/org.ledseditor.leds.svg");
     QVERIFY(icon.contains(QStringLiteral("<svg")));
 }

@@ -77,7 +77,8 @@ TEST_CASE("the first scan runs from the event loop, not from the constructor")
 TEST_CASE("a pass offers the entries in list order and stops after the first false")
 {
     Fixture f;
-    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(0x1234, 0x0001), c = f.Plug(device::kLedMatrix.VendorId, 0x0141);
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(0x1234, 0x0001),
+                      c = f.Plug(device::kLedMatrix.VendorId, 0x0141);
     f.Settle();
 
     std::vector<std::pair<std::string, int>> offered;
@@ -121,7 +122,8 @@ TEST_CASE("every handle opened during a call is closed when it returns")
 TEST_CASE("a rescan keeps the entries still present in place and appends new ones")
 {
     Fixture f;
-    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(device::kLedMatrix.VendorId, 0x0141), c = f.Plug(device::kLedMatrix.VendorId, 0x0142);
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(device::kLedMatrix.VendorId, 0x0141),
+                      c = f.Plug(device::kLedMatrix.VendorId, 0x0142);
     f.Settle();
     HidDevice* entryOfC = &f.devices.Device(2);
     (void)f.devices.Device(2).Caps();
@@ -166,7 +168,8 @@ TEST_CASE("writes the device would refuse never reach it")
     for (const auto& c : cases) {
         CAPTURE(c.Name);
         Fixture f;
-        const std::string a = f.backend->Plug(device::kLedMatrix.VendorId, 0x0140, MemoryHidBackend::Collection(0x80, 9, 9, c.ReportId));
+        const std::string a =
+            f.backend->Plug(device::kLedMatrix.VendorId, 0x0140, MemoryHidBackend::Collection(0x80, 9, 9, c.ReportId));
         f.Settle();
         CHECK(f.devices.Device(0).WriteReport(c.Report).Ok() == c.ReachesDevice);
         CHECK(f.backend->WritesTo(a).size() == (c.ReachesDevice ? 1u : 0u));

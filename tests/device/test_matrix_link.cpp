@@ -32,8 +32,10 @@ struct Link {
 TEST_CASE("a send goes to every matrix in list order, past one that refuses it, and to nothing else")
 {
     Link l;
-    const std::string a = l.Plug(device::kLedMatrix.VendorId, 0x0140), other = l.Plug(0x1234, 0x0001), b = l.Plug(device::kLedMatrix.VendorId, 0x0141, 17),
-                      refusing = l.Plug(device::kLedMatrix.VendorId, 0x0142), c = l.Plug(device::kLedMatrix.VendorId, 0x0143);
+    const std::string a = l.Plug(device::kLedMatrix.VendorId, 0x0140), other = l.Plug(0x1234, 0x0001),
+                      b = l.Plug(device::kLedMatrix.VendorId, 0x0141, 17),
+                      refusing = l.Plug(device::kLedMatrix.VendorId, 0x0142),
+                      c = l.Plug(device::kLedMatrix.VendorId, 0x0143);
     l.Loop.RunPending();
     l.Backend->RefuseWrite(refusing, EIO);
     device::LedReport report{};

@@ -69,10 +69,14 @@ TEST_CASE("globals, locals, usages and long items are read as the HID rules say"
         const char* Hex;
         std::vector<RecordedCollection> Expected;
     } cases[] = {
-        {"globals persist, locals reset", "05010902a1017501950381020905c0a1019508810291 02c0", {{1, 2, 2, 0, 0}, {1, 0, 2, 2, 0}}},
+        {"globals persist, locals reset",
+         "05010902a1017501950381020905c0a1019508810291 02c0",
+         {{1, 2, 2, 0, 0}, {1, 0, 2, 2, 0}}},
         {"usage range 0x80..0x80", "0600ff1980 2980 a101 75089508 0901 8102 0901 9102 c0", {{0xFF00, 0x80, 9, 9, 0}}},
         {"usage before a range", "0600ff0980 1981 2985 a101 75089508 0901 9102 c0", {{0xFF00, 0x80, 0, 9, 0}}},
-        {"extended usage minimum carries its page", "1b8000 00ff 2b8000 00ff a101 75089508 0901 9102 c0", {{0xFF00, 0x80, 0, 9, 0}}},
+        {"extended usage minimum carries its page",
+         "1b8000 00ff 2b8000 00ff a101 75089508 0901 9102 c0",
+         {{0xFF00, 0x80, 0, 9, 0}}},
         {"push and pop", "05010902a10175089501a475109501 8102b48102c0", {{1, 2, 4, 0, 0}}},
         {"extended usage, long item", "05010b8000ffffa101fe0200aabb75089501b102c0", {{0xFFFF, 0x80, 0, 0, 2}}},
         {"usage page after usage", "09800600ffa101c0", {{0xFF00, 0x80, 0, 0, 0}}},
@@ -86,7 +90,8 @@ TEST_CASE("globals, locals, usages and long items are read as the HID rules say"
 TEST_CASE("report IDs are grouped per collection")
 {
     // The receiver: five collections, each with report IDs of its own.
-    const device::ParsedDescriptor parsed = ParseReportDescriptor(RecordedBytes("logitech_receiver_046d_c534_if1_assembled"));
+    const device::ParsedDescriptor parsed =
+        ParseReportDescriptor(RecordedBytes("logitech_receiver_046d_c534_if1_assembled"));
     REQUIRE(parsed.Ok());
     REQUIRE(parsed.Collections.size() == 5);
     CHECK(parsed.Collections[0].InputReportIds == std::vector<std::uint8_t>{0x02});

@@ -13,11 +13,20 @@ TEST_CASE("a field's text gives its row value")
         const char* Text;
         int Value;
     } cases[] = {
-        {"two digits", "1F", 0x1F},   {"lower case", "a5", 0xA5},         {"mixed case", "fF", 0xFF},
-        {"single digit", "F", 0x0F},  {"empty", "", 0},                  {"letter beyond F", "G", 0},
-        {"digit then letter beyond F", "1G", 0}, {"leading blank", " 1", 0}, {"trailing blank", "1 ", 0},
-        {"minus sign", "-1", 0},      {"plus sign", "+1", 0},             {"dollar", "$1", 0},
-        {"x prefix", "x1", 0},        {"non-ASCII", "\xc3\xa9", 0},
+        {"two digits", "1F", 0x1F},
+        {"lower case", "a5", 0xA5},
+        {"mixed case", "fF", 0xFF},
+        {"single digit", "F", 0x0F},
+        {"empty", "", 0},
+        {"letter beyond F", "G", 0},
+        {"digit then letter beyond F", "1G", 0},
+        {"leading blank", " 1", 0},
+        {"trailing blank", "1 ", 0},
+        {"minus sign", "-1", 0},
+        {"plus sign", "+1", 0},
+        {"dollar", "$1", 0},
+        {"x prefix", "x1", 0},
+        {"non-ASCII", "\xc3\xa9", 0},
     };
     for (const auto& c : cases) {
         CAPTURE(c.Name);

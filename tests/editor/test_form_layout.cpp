@@ -19,16 +19,20 @@ TEST_CASE("the LEDs stand edge to edge and each field level with its row")
             CAPTURE(r);
             CAPTURE(c);
             CHECK(editor::form_layout::Led(r, c) == Box{8 + 23 * c, 8 + 22 * r, 23, 22});
-            CHECK(editor::form_layout::LedName(r, c) == "Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
+            CHECK(editor::form_layout::LedName(r, c) ==
+                  "Row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
         }
         CHECK(editor::form_layout::Field(r) == Box{204, 8 + 22 * r, 22, 21});
         CHECK(editor::form_layout::FieldName(r) == "Row " + std::to_string(r + 1) + " value");
         // Right of the grid, inside the client area.
-        CHECK(editor::form_layout::Field(r).Left >= editor::form_layout::Led(r, 7).Left + editor::form_layout::Led(r, 7).Width);
-        CHECK(editor::form_layout::Field(r).Left + editor::form_layout::Field(r).Width <= editor::form_layout::kClientWidth);
+        CHECK(editor::form_layout::Field(r).Left >=
+              editor::form_layout::Led(r, 7).Left + editor::form_layout::Led(r, 7).Width);
+        CHECK(editor::form_layout::Field(r).Left + editor::form_layout::Field(r).Width <=
+              editor::form_layout::kClientWidth);
     }
     CHECK(editor::form_layout::kFieldMaxLength == 2);
-    CHECK(std::string(editor::form_layout::kFieldDescription) == "The row's value in hexadecimal, bit 0 the leftmost LED");
+    CHECK(std::string(editor::form_layout::kFieldDescription) ==
+          "The row's value in hexadecimal, bit 0 the leftmost LED");
 }
 
 TEST_CASE("the push buttons stand below the grid with their captions")

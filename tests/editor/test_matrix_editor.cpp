@@ -23,7 +23,8 @@ struct Editor {
     explicit Editor(std::initializer_list<std::uint16_t> outputLengths = {9})
     {
         for (std::uint16_t length : outputLengths)
-            Devices.push_back(Backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, length)));
+            Devices.push_back(Backend->Plug(device::kLedMatrix.VendorId, 0x0140,
+                                            device::MemoryHidBackend::Collection(0x80, 9, length)));
         Backend->Plug(0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)); // not a matrix
         Loop.RunPending();
     }
@@ -50,10 +51,11 @@ struct Editor {
     std::vector<editor::PatternChange> Told;
     // What the view is told comes before the sends it announces.
     std::vector<std::size_t> WritesWhenTold;
-    editor::MatrixEditor Edit{std::unique_ptr<device::HidBackend>(Backend), Loop, [this](const editor::PatternChange& change) {
-                          Told.push_back(change);
-                          WritesWhenTold.push_back(Backend->Writes().size());
-                      }};
+    editor::MatrixEditor Edit{std::unique_ptr<device::HidBackend>(Backend), Loop,
+                              [this](const editor::PatternChange& change) {
+                                  Told.push_back(change);
+                                  WritesWhenTold.push_back(Backend->Writes().size());
+                              }};
 };
 
 } // namespace
@@ -62,7 +64,8 @@ TEST_CASE("the editor starts its device list from the loop and sends nothing at 
 {
     ManualEventLoop loop;
     auto* backend = new device::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string matrix =
+        backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
     editor::MatrixEditor edit(std::unique_ptr<device::HidBackend>(backend), loop);
     CHECK_FALSE(edit.Link().Devices().Started());
     loop.RunPending();
@@ -187,7 +190,8 @@ TEST_CASE("a read asks for the device's whole input report and keeps at most 64 
     for (const auto& c : cases) {
         CAPTURE(c.Name);
         Editor e({});
-        const std::string matrix = e.Backend->Plug(device::kLedMatrix.VendorId, 0x0141, device::MemoryHidBackend::Collection(0x80, c.InputLength, 9));
+        const std::string matrix = e.Backend->Plug(device::kLedMatrix.VendorId, 0x0141,
+                                                   device::MemoryHidBackend::Collection(0x80, c.InputLength, 9));
         e.Loop.RunPending();
         e.Backend->QueueInputReport(matrix, Bytes(c.Delivered, 0x01));
         e.Edit.Read();

@@ -13,8 +13,8 @@ std::wstring LedsctlPath()
     wchar_t self[MAX_PATH];
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring path(self, length);
-    path.erase(path.find_last_of(L'\\')); // the test's name
-    path.erase(path.find_last_of(L'\\')); // ledsctl
+    path.erase(path.find_last_of(L'\\'));     // the test's name
+    path.erase(path.find_last_of(L'\\'));     // ledsctl
     path.erase(path.find_last_of(L'\\') + 1); // tests
     return path + L"ledsctl\\ledsctl.exe";
 }
@@ -55,7 +55,8 @@ LedsctlProcess::LedsctlProcess(const std::vector<std::string>& arguments, Ledsct
     startup.hStdOutput = output == LedsctlOutput::Missing ? nullptr : outWrite;
     startup.hStdError = errWrite;
     PROCESS_INFORMATION info{};
-    if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info)) {
+    if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                         &info)) {
         process_ = info.hProcess;
         id_ = info.dwProcessId;
         ::CloseHandle(info.hThread);

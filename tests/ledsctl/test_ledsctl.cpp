@@ -24,7 +24,6 @@ namespace {
 
 const std::string kLedsctl = LEDSCTL_PATH;
 
-
 // Waits, at most ten seconds, until the process sleeps in poll(): it has
 // listed the devices and now waits for a change notice.
 bool WaitsInPoll(pid_t pid)
@@ -54,8 +53,9 @@ struct PublicCopy {
         fs::copy_file(program, Program);
         fs::permissions(Folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
-        fs::permissions(Program, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(Program,
+                        fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
     }
     ~PublicCopy() { std::filesystem::remove_all(Folder); }
     PublicCopy(const PublicCopy&) = delete;
@@ -135,11 +135,12 @@ TEST_CASE("set goes on past a matrix whose write fails, and exits 4")
 TEST_CASE("--device picks the one matrix, and refuses what is not one")
 {
     LedsctlDevices devices;
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"fill", "--device", "/dev/hidraw1"}, {"fill", "--device=/dev/hidraw1"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"fill", "--device", "/dev/hidraw1"}, {"fill", "--device=/dev/hidraw1"}}) {
         CAPTURE(arguments.back());
         CHECK(RunChild(kLedsctl, arguments).Status == 0);
-        CHECK(devices.Fake.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+        CHECK(devices.Fake.Written(devices.Long, 17) ==
+              ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
         CHECK(devices.Fake.Written(devices.Short, 0).empty());
     }
 
@@ -168,9 +169,11 @@ TEST_CASE("--device takes any path to a listed node, as a udev rule's symlink gi
         {"/dev//hidraw1", 0, ""},
         {"/dev/./hidraw1", 0, ""},
         {"/dev/leds-stranger", 2, "ledsctl: /dev/leds-stranger is not an LED matrix\n"},
-        {"/dev/hidraw1/", 2, "ledsctl: --device \"/dev/hidraw1/\" ends in /: a device node is no folder\n"
-                              "Try 'ledsctl --help'.\n"},
-        {"/dev/leds-none", 1, "ledsctl: no LED matrix at /dev/leds-none (ledsctl list lists /dev/hidraw0, /dev/hidraw1)\n"},
+        {"/dev/hidraw1/", 2,
+         "ledsctl: --device \"/dev/hidraw1/\" ends in /: a device node is no folder\n"
+         "Try 'ledsctl --help'.\n"},
+        {"/dev/leds-none", 1,
+         "ledsctl: no LED matrix at /dev/leds-none (ledsctl list lists /dev/hidraw0, /dev/hidraw1)\n"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.Path);
@@ -243,8 +246,8 @@ TEST_CASE("output that cannot be written is a failure, and never reaches a devic
         std::string Redirect;
         std::string Reason;
     } outputs[] = {{">/dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
-    const std::vector<std::vector<std::string>> commands = {{"list"}, {"list", "--all"}, {"--help"}, {"--version"},
-                                                            {"read"}};
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"list", "--all"}, {"--help"}, {"--version"}, {"read"}};
     for (const auto& output : outputs) {
         for (const auto& arguments : commands) {
             CAPTURE(output.Redirect);
@@ -276,8 +279,8 @@ TEST_CASE("a matrix gone between the scan and the open counts as not there")
     CHECK(devices.Fake.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
 
     REQUIRE(unlink(devices.Fake.RootPath("/dev/hidraw1").c_str()) == 0);
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"fill"}, {"read"}, {"read", "--device", "/dev/hidraw1"}}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"fill"}, {"read"}, {"read", "--device", "/dev/hidraw1"}}) {
         CAPTURE(arguments.size());
         const ChildResult none = RunChild(kLedsctl, arguments);
         CHECK(none.Status == 1);
@@ -317,9 +320,11 @@ TEST_CASE("each matrix gets its report ID and its whole output report, or a reas
 {
     FakeHidraw fake;
     FakeHidraw::Device numbered = fake.Plug(device::kLedMatrix.VendorId, 0x0140, RecordedBytes("led_matrix_id5"));
-    FakeHidraw::Device wide = fake.Plug(device::kLedMatrix.VendorId, 0x0141, RecordedBytes("led_matrix_65_byte_output"));
+    FakeHidraw::Device wide =
+        fake.Plug(device::kLedMatrix.VendorId, 0x0141, RecordedBytes("led_matrix_65_byte_output"));
     FakeHidraw::Device pair = fake.Plug(device::kLedMatrix.VendorId, 0x0142, RecordedBytes("two_matrix_collections"));
-    FakeHidraw::Device several = fake.Plug(device::kLedMatrix.VendorId, 0x0143, RecordedBytes("led_matrix_two_output_ids"));
+    FakeHidraw::Device several =
+        fake.Plug(device::kLedMatrix.VendorId, 0x0143, RecordedBytes("led_matrix_two_output_ids"));
     FakeHidraw::Device mute = fake.Plug(device::kLedMatrix.VendorId, 0x0144, RecordedBytes("led_matrix_output_only"));
 
     const ChildResult list = RunChild(kLedsctl, {"list"});
@@ -376,11 +381,16 @@ TEST_CASE("bad arguments are usage errors that name the fault, and reach no devi
     } cases[] = {
         {{}, "ledsctl: no command given\n"},
         {{"blink"}, "ledsctl: unknown command \"blink\"\n"},
-        {{"set", "01", "02", "04", "08", "10", "20", "40"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 7\n"},
-        {{"set", "01", "02", "04", "08", "10", "20", "40", "80", "00"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 9\n"},
-        {{"set", "01", "02", "04", "08", "100", "20", "40", "80"}, "ledsctl: set: row 4 value \"100\" is not one or two hex digits\n"},
-        {{"set", "01", "02", "04", "08", "1g", "20", "40", "80"}, "ledsctl: set: row 4 value \"1g\" is not one or two hex digits\n"},
-        {{"set", "01", "02", "04", "08", "+1", "20", "40", "80"}, "ledsctl: set: row 4 value \"+1\" is not one or two hex digits\n"},
+        {{"set", "01", "02", "04", "08", "10", "20", "40"},
+         "ledsctl: set takes 8 row values (or one of 16 hex digits), not 7\n"},
+        {{"set", "01", "02", "04", "08", "10", "20", "40", "80", "00"},
+         "ledsctl: set takes 8 row values (or one of 16 hex digits), not 9\n"},
+        {{"set", "01", "02", "04", "08", "100", "20", "40", "80"},
+         "ledsctl: set: row 4 value \"100\" is not one or two hex digits\n"},
+        {{"set", "01", "02", "04", "08", "1g", "20", "40", "80"},
+         "ledsctl: set: row 4 value \"1g\" is not one or two hex digits\n"},
+        {{"set", "01", "02", "04", "08", "+1", "20", "40", "80"},
+         "ledsctl: set: row 4 value \"+1\" is not one or two hex digits\n"},
         {{"set", "010204081020408"}, "ledsctl: set: \"010204081020408\" is not 16 hex digits\n"},
         {{"set", "0102040810204080ff"}, "ledsctl: set: \"0102040810204080ff\" is not 16 hex digits\n"},
         {{"set", "0x02040810204080"}, "ledsctl: set: \"0x02040810204080\" is not 16 hex digits\n"},
@@ -391,18 +401,24 @@ TEST_CASE("bad arguments are usage errors that name the fault, and reach no devi
         {{"clear", "--all"}, "ledsctl: --all is for list only\n"},
         {{"list", "--all=yes"}, "ledsctl: --all takes no value\n"},
         {{"set", "--timeout", "5", "0102040810204080"}, "ledsctl: --timeout is for read only\n"},
-        {{"read", "--timeout", "0"}, "ledsctl: --timeout \"0\" is not a whole number of milliseconds from 1 to 3600000\n"},
-        {{"read", "--timeout", "-5"}, "ledsctl: --timeout \"-5\" is not a whole number of milliseconds from 1 to 3600000\n"},
-        {{"read", "--timeout=1e3"}, "ledsctl: --timeout \"1e3\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"read", "--timeout", "0"},
+         "ledsctl: --timeout \"0\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"read", "--timeout", "-5"},
+         "ledsctl: --timeout \"-5\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"read", "--timeout=1e3"},
+         "ledsctl: --timeout \"1e3\" is not a whole number of milliseconds from 1 to 3600000\n"},
         {{"fill", "--wait", "soon"}, "ledsctl: --wait \"soon\" is not a whole number of seconds from 0 to 3600\n"},
-        {{"fill", "--wait", "99999999999"}, "ledsctl: --wait \"99999999999\" is not a whole number of seconds from 0 to 3600\n"},
-        {{"set", "--device", "/dev/hidraw0", "0102040810204080", "--device=/dev/hidraw1"}, "ledsctl: --device given twice\n"},
+        {{"fill", "--wait", "99999999999"},
+         "ledsctl: --wait \"99999999999\" is not a whole number of seconds from 0 to 3600\n"},
+        {{"set", "--device", "/dev/hidraw0", "0102040810204080", "--device=/dev/hidraw1"},
+         "ledsctl: --device given twice\n"},
         {{"read", "--timeout", "3000", "--timeout", "100"}, "ledsctl: --timeout given twice\n"},
         {{"fill", "--wait=1", "--wait=1"}, "ledsctl: --wait given twice\n"},
         {{"list", "--all", "--all"}, "ledsctl: --all given twice\n"},
         {{"frobnicate", "--version"}, "ledsctl: unknown command \"frobnicate\"\n"},
         {{"frobnicate", "--help"}, "ledsctl: unknown command \"frobnicate\"\n"},
-        {{"set", "１", "0", "0", "0", "0", "0", "0", "0"}, "ledsctl: set: row 0 value \"１\" is not one or two hex digits\n"},
+        {{"set", "１", "0", "0", "0", "0", "0", "0", "0"},
+         "ledsctl: set: row 0 value \"１\" is not one or two hex digits\n"},
     };
     LedsctlDevices devices;
     for (const auto& c : cases) {
@@ -437,8 +453,10 @@ TEST_CASE("permission denied is told apart from no device")
         if (entry.is_symlink())
             continue;
         if (entry.is_directory())
-            fs::permissions(entry.path(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                              fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(entry.path(),
+                            fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec,
+                            fs::perm_options::add);
         else if (entry.is_socket())
             fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
         else
@@ -459,7 +477,8 @@ TEST_CASE("permission denied is told apart from no device")
         CAPTURE(arguments.front());
         const ChildResult refused = RunChild(ledsctl.Program, arguments, kNobody);
         CHECK(refused.Status == 3);
-        CHECK(refused.Err.find("/dev/hidraw0: permission denied: install the package's udev rule") != std::string::npos);
+        CHECK(refused.Err.find("/dev/hidraw0: permission denied: install the package's udev rule") !=
+              std::string::npos);
     }
     CHECK(devices.NothingWritten());
 }

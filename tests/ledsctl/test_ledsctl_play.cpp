@@ -91,8 +91,10 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
          {{0, 0, 0, 0, 0x80, 0xA0, 0xA0, 0xF0}}},
         {{"image", pbm, "--interval", "20"}, {kF, kDiagonal}},
         {{"image", pbm, "--interval", "20", "--loop=2", "--flip", "horizontal"},
-         {{0xF0, 0x80, 0xE0, 0x80, 0, 0, 0, 0}, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
-          {0xF0, 0x80, 0xE0, 0x80, 0, 0, 0, 0}, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}}},
+         {{0xF0, 0x80, 0xE0, 0x80, 0, 0, 0, 0},
+          {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
+          {0xF0, 0x80, 0xE0, 0x80, 0, 0, 0, 0},
+          {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}}},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -137,8 +139,8 @@ TEST_CASE("set turns the pattern and read undoes it, so read prints what set was
 {
     LedsctlDevices devices;
     const Rows kTurned{0x0F, 0x05, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}; // the F turned 90 and flipped left to right
-    const ChildResult set =
-        RunChild(kLedsctl, {"set", "0F01070100000000", "--rotate", "90", "--flip", "horizontal", "--device", "/dev/hidraw0"});
+    const ChildResult set = RunChild(kLedsctl, {"set", "0F01070100000000", "--rotate", "90", "--flip", "horizontal",
+                                                "--device", "/dev/hidraw0"});
     CHECK(set.Status == 0);
     const Bytes sent = devices.Fake.Written(devices.Short, 9);
     CHECK(Frames(sent, 9) == std::vector<Rows>{kTurned});
@@ -153,7 +155,8 @@ TEST_CASE("a bad frame, file or picture is refused with what is wrong, and nothi
 {
     LedsctlDevices devices;
     Folder folder;
-    const std::string bad = folder.File("bad.txt", Line(kF) + "# fine so far\n" + "01 02 04 08 10 20 40 8G\n" + Line(kF));
+    const std::string bad =
+        folder.File("bad.txt", Line(kF) + "# fine so far\n" + "01 02 04 08 10 20 40 8G\n" + Line(kF));
     const std::string empty = folder.File("empty.txt", "# nothing\n\n");
     const std::string wide = folder.File("wide.pgm", "P2 10 8 255\n" + std::string(80 * 2, ' '));
     const std::string colour = folder.File("colour.ppm", "P6 8 8 255\n");
@@ -195,7 +198,8 @@ TEST_CASE("bad options of the new commands are usage errors that name the fault"
         {{"list", "--rotate", "90"}, "--rotate is for set, clear, fill, read, play, text and image"},
         {{"play", "f", "--interval", "0"}, "--interval \"0\" is not a whole number of milliseconds from 1 to 3600000"},
         {{"play", "f", "--loop=0"}, "--loop \"0\" is not a whole number of rounds from 1 to 999999999"},
-        {{"text", "hi", "--speed", "fast"}, "--speed \"fast\" is not a whole number of columns per second from 1 to 1000"},
+        {{"text", "hi", "--speed", "fast"},
+         "--speed \"fast\" is not a whole number of columns per second from 1 to 1000"},
         {{"image", "p.pbm", "--threshold", "-1"}, "--threshold \"-1\" is not a grey level from 0 to 65535"},
         {{"play", "f", "--speed", "5"}, "--speed is for text only"},
         {{"text", "hi", "--threshold", "5"}, "--threshold is for image only"},
@@ -259,8 +263,7 @@ TEST_CASE("a matrix plugged in during a play joins at a next frame, one pulled o
     const auto step = [&] {
         all.push_back(Numbered(++sent));
         play.Input(Line(all.back()));
-        REQUIRE(Frames(Receive(devices.Fake, devices.Short, 9), 9) ==
-                std::vector<Rows>{all.back()});
+        REQUIRE(Frames(Receive(devices.Fake, devices.Short, 9), 9) == std::vector<Rows>{all.back()});
     };
     step();
     FakeHidraw::Device late = devices.Fake.Plug(device::kLedMatrix.VendorId, 0x0142, descriptors::kMatrix);
@@ -352,7 +355,8 @@ TEST_CASE("a matrix whose writes fail is left out with one line, the others serv
     devices.Fake.FailWrites(devices.Short, EIO);
     const std::vector<Rows> frames{kF, kFull, kDark};
     const ChildResult result =
-        RunChild(kLedsctl, {"play", folder.File("three.txt", Line(kF, " @30") + Line(kFull, " @30") + Line(kDark, " @30"))});
+        RunChild(kLedsctl,
+                 {"play", folder.File("three.txt", Line(kF, " @30") + Line(kFull, " @30") + Line(kDark, " @30"))});
     CHECK(result.Status == 4);
     const std::string line = "ledsctl: /dev/hidraw0: write failed: I/O error; the play goes on without it\n";
     REQUIRE(result.Err.rfind(line, 0) == 0);

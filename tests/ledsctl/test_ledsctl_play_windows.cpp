@@ -68,7 +68,7 @@ TEST_CASE("play")
     REQUIRE_MESSAGE(paths.size() == 2, "Wine never listed the emulated matrices");
 
     const Rows kHeart{0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18};
-        const std::string heart = File("heart.txt", "# a frame file\n18 3C 7E FF FF 7E 3C 18 @20\n0102040810204080\n");
+    const std::string heart = File("heart.txt", "# a frame file\n18 3C 7E FF FF 7E 3C 18 @20\n0102040810204080\n");
     std::string strip = "P1 8 16\n";
     for (const Rows& frame : {kF, kDiagonal})
         for (std::uint8_t row : frame)
@@ -80,7 +80,8 @@ TEST_CASE("play")
         std::vector<Rows> Expected;
     } cases[] = {
         {{"play", heart, "--interval", "20"}, {kHeart, kDiagonal}},
-        {{"play", heart, "--interval", "20", "--loop", "2", "--clear-on-exit"}, {kHeart, kDiagonal, kHeart, kDiagonal, kDark}},
+        {{"play", heart, "--interval", "20", "--loop", "2", "--clear-on-exit"},
+         {kHeart, kDiagonal, kHeart, kDiagonal, kDark}},
         {{"play", File("f.txt", Line(kF, "")), "--rotate", "90"}, {{0xF0, 0xA0, 0xA0, 0x80, 0, 0, 0, 0}}},
         {{"image", pbm, "--interval", "20", "--flip", "horizontal"},
          {{0xF0, 0x80, 0xE0, 0x80, 0, 0, 0, 0}, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}}},
@@ -197,7 +198,8 @@ TEST_CASE("ctrl-c")
     for (int i = 1; i <= 200; ++i)
         frames += Line(Numbered(i), " @50");
     // A console of its own, which the test then joins to press Ctrl+C in it.
-    LedsctlProcess play({"play", File("long.txt", frames), "--clear-on-exit"}, LedsctlOutput::Collected, CREATE_NEW_CONSOLE);
+    LedsctlProcess play({"play", File("long.txt", frames), "--clear-on-exit"}, LedsctlOutput::Collected,
+                        CREATE_NEW_CONSOLE);
     Bytes got = Receive(host, node, 18);
     REQUIRE(got.size() >= 18);
     ::FreeConsole();

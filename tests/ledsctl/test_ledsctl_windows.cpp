@@ -130,7 +130,7 @@ TEST_CASE("set")
 // arrive: a matrix that reports now and then is read by feeding it until
 // the command ends, as it would report.
 LedsctlResult ReadWhileReporting(HostLink& host, const std::string& node, const Bytes& report,
-                          const std::vector<std::string>& arguments)
+                                 const std::vector<std::string>& arguments)
 {
     LedsctlProcess reading(arguments);
     for (int i = 0; i < 100 && !reading.Ended(100); ++i)
@@ -146,8 +146,9 @@ TEST_CASE("read")
     CHECK(first.Status == 0);
     CHECK(first.Out == "A5 5A 00 FF 01 02 03 0C\n");
 
-    const LedsctlResult named = ReadWhileReporting(devices.Host, devices.Long, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
-                                            {"read", "--device", devices.LongPath});
+    const LedsctlResult named = ReadWhileReporting(devices.Host, devices.Long,
+                                                   {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
+                                                   {"read", "--device", devices.LongPath});
     CHECK(named.Out == "11 22 33 44 55 66 77 88\n");
 
     // The second matrix reports, the first does not: read takes the first
@@ -165,12 +166,15 @@ TEST_CASE("usage errors")
         std::vector<std::string> Arguments;
         std::string Message;
     } cases[] = {
-        {{"set", "01", "02", "04", "08", "100", "20", "40", "80"}, "ledsctl: set: row 4 value \"100\" is not one or two hex digits\n"},
+        {{"set", "01", "02", "04", "08", "100", "20", "40", "80"},
+         "ledsctl: set: row 4 value \"100\" is not one or two hex digits\n"},
         {{"set", "01", "02"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 2\n"},
         {{"clear", "--colour"}, "ledsctl: unknown option --colour\n"},
-        {{"read", "--timeout", "soon"}, "ledsctl: --timeout \"soon\" is not a whole number of milliseconds from 1 to 3600000\n"},
+        {{"read", "--timeout", "soon"},
+         "ledsctl: --timeout \"soon\" is not a whole number of milliseconds from 1 to 3600000\n"},
         // Look-alikes of hex digits are no digits, whatever the code page would make of them.
-        {{"set", "\uFF11", "0", "0", "0", "0", "0", "0", "0"}, "ledsctl: set: row 0 value \"\uFF11\" is not one or two hex digits\n"},
+        {{"set", "\uFF11", "0", "0", "0", "0", "0", "0", "0"},
+         "ledsctl: set: row 0 value \"\uFF11\" is not one or two hex digits\n"},
         {{"set", "\uFF26\uFF26", "0", "0", "0", "0", "0", "0", "0"},
          "ledsctl: set: row 0 value \"\uFF26\uFF26\" is not one or two hex digits\n"},
         {{"set", "\uFF10\uFF11\uFF10\uFF12\uFF10\uFF14\uFF10\uFF18\uFF11\uFF10\uFF12\uFF10\uFF14\uFF10\uFF18\uFF10"},
@@ -207,7 +211,8 @@ TEST_CASE("device paths")
         const LedsctlResult result = RunLedsctl({"fill", "--device", path});
         CHECK(result.Status == 0);
         CHECK(result.Err.empty());
-        CHECK(devices.Host.Written(devices.Long, 17) == ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
+        CHECK(devices.Host.Written(devices.Long, 17) ==
+              ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 17));
         CHECK(devices.Host.Written(devices.Short, 0).empty());
     }
     const LedsctlResult absent = RunLedsctl({"fill", "--device", "\\\\?\\hid#nothing"});
@@ -275,8 +280,9 @@ TEST_CASE("report shapes")
 
     const LedsctlResult set = RunLedsctl({"set", "0102040810204080"});
     CHECK(set.Status == 4);
-    CHECK(set.Err == "ledsctl: " + lines[2][0] +
-                         ": declares several output reports (01,02) and none is known to take the rows: nothing sent\n");
+    CHECK(set.Err ==
+          "ledsctl: " + lines[2][0] +
+              ": declares several output reports (01,02) and none is known to take the rows: nothing sent\n");
     Bytes numberedReport = ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 9);
     numberedReport[0] = 0x05;
     CHECK(host.Written(numbered, 9) == numberedReport);

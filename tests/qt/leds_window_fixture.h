@@ -31,7 +31,8 @@ struct DeviceSpec {
 
 inline DeviceSpec Matrix(std::uint16_t product = 0x0140, std::uint16_t inputLength = 9, std::uint16_t outputLength = 9)
 {
-    return {device::kLedMatrix.VendorId, product, device::MemoryHidBackend::Collection(0x80, inputLength, outputLength)};
+    return {device::kLedMatrix.VendorId, product,
+            device::MemoryHidBackend::Collection(0x80, inputLength, outputLength)};
 }
 
 class LedsWindow {
@@ -54,10 +55,7 @@ public:
         QTest::mouseClick(Form.windowHandle(), button, {}, LedPosition(c, r));
     }
 
-    Reports SentTo(int device) const
-    {
-        return Backend->WritesTo(Devices.at(static_cast<std::size_t>(device)));
-    }
+    Reports SentTo(int device) const { return Backend->WritesTo(Devices.at(static_cast<std::size_t>(device))); }
 
     // Rows 0 to 7 as the field texts show them.
     QStringList FieldTexts() const { return ::FieldTexts(Form); }
@@ -77,4 +75,3 @@ public:
     qt::LedsWidget Form{std::unique_ptr<device::HidBackend>(Backend), Loop};
     bool Started = false;
 };
-

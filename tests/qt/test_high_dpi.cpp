@@ -39,12 +39,14 @@ void HighDpiTest::glyphIsNotBlurred()
 
         // The middle of the picture is lens and bezel only, no face shows there.
         const QImage drawn = led->grab().toImage();
-        const QPoint origin = 2 * (QPoint((23 - 16 + 1) / 2, (22 - 16 + 1) / 2) + (led->Down() ? QPoint(1, 1) : QPoint()));
+        const QPoint origin =
+            2 * (QPoint((23 - 16 + 1) / 2, (22 - 16 + 1) / 2) + (led->Down() ? QPoint(1, 1) : QPoint()));
         for (int y = 8; y < 24; ++y)
             for (int x = 8; x < 24; ++x) {
                 const QRgb pixel = drawn.pixel(origin + QPoint(x, y)) | 0xFF000000;
                 QVERIFY2(allowed.contains(pixel),
-                         qPrintable(QStringLiteral("colour %1 at %2,%3 is not in the glyph").arg(pixel, 8, 16).arg(x).arg(y)));
+                         qPrintable(
+                             QStringLiteral("colour %1 at %2,%3 is not in the glyph").arg(pixel, 8, 16).arg(x).arg(y)));
             }
     }
 }

@@ -41,7 +41,8 @@ void LedGlyphTest::picturesAreTheRecordedOnes()
                 if (want == ground)
                     QVERIFY2(qAlpha(got) == 0, qPrintable(QStringLiteral("picture %1 (%2, %3)").arg(i).arg(x).arg(y)));
                 else
-                    QVERIFY2(got == (want | 0xFF000000u), qPrintable(QStringLiteral("picture %1 (%2, %3)").arg(i).arg(x).arg(y)));
+                    QVERIFY2(got == (want | 0xFF000000u),
+                             qPrintable(QStringLiteral("picture %1 (%2, %3)").arg(i).arg(x).arg(y)));
             }
     }
 }

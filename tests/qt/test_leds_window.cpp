@@ -68,10 +68,7 @@ namespace {
 // Notes whether the device list had started when a widget first painted.
 class FirstPaintWatch : public QObject {
 public:
-    FirstPaintWatch(QWidget& widget, const device::DeviceList& list) : list_(list)
-    {
-        widget.installEventFilter(this);
-    }
+    FirstPaintWatch(QWidget& widget, const device::DeviceList& list) : list_(list) { widget.installEventFilter(this); }
     bool Painted = false;
     bool ListStartedThen = false;
 
@@ -95,7 +92,8 @@ void LedsWindowTest::deviceListStartsOnTheTurnAfterTheFirstFrame()
 {
     qt::QtEventLoop loop;
     auto* backend = new device::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string matrix =
+        backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
     qt::LedsWidget form(std::unique_ptr<device::HidBackend>(backend), loop);
     const device::DeviceList& list = form.Editor().Link().Devices();
     // Not shown, no frame: the loop turns, the list waits.
@@ -408,7 +406,8 @@ void LedsWindowTest::clickStartsFromTheFieldsValue()
     QCOMPARE(w.Form.Field(2)->text(), shown);
     const int value = shown.toInt(nullptr, 16);
     QCOMPARE(w.LitRow(2), value);
-    QCOMPARE(w.SentTo(0), (Reports{ReportBytes({0, 0, std::uint8_t(value)}), ReportBytes({0, 0, std::uint8_t(value)})}));
+    QCOMPARE(w.SentTo(0),
+             (Reports{ReportBytes({0, 0, std::uint8_t(value)}), ReportBytes({0, 0, std::uint8_t(value)})}));
 }
 
 void LedsWindowTest::thirdCharacterIsRefused()
@@ -529,7 +528,8 @@ void LedsWindowTest::hotPlugChangesOnlyTheNextPass()
 {
     LedsWindow w({Matrix(), Matrix(0x0141), Matrix(0x0142)});
     QVERIFY(w.Ready());
-    const std::string late = w.Backend->Plug(device::kLedMatrix.VendorId, 0x0143, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string late =
+        w.Backend->Plug(device::kLedMatrix.VendorId, 0x0143, device::MemoryHidBackend::Collection(0x80, 9, 9));
     QCoreApplication::processEvents();
     QCOMPARE(w.Form.Editor().Link().Devices().Count(), 4);
     QVERIFY(w.Backend->Writes().empty()); // arrival alone sends nothing

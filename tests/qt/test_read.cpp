@@ -56,10 +56,11 @@ void ReadTest::nothingToReadChangesNothing_data()
     QTest::addColumn<std::vector<DeviceSpec>>("devices");
     QTest::addColumn<bool>("readTried");
     QTest::newRow("no device") << std::vector<DeviceSpec>{} << false;
-    QTest::newRow("only other devices")
-        << std::vector<DeviceSpec>{{0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)},
-                                   {device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x81, 9, 9)}}
-        << false;
+    QTest::newRow("only other devices") << std::vector<DeviceSpec>{{0x07C1, 0x0140,
+                                                                    device::MemoryHidBackend::Collection(0x80, 9, 9)},
+                                                                   {device::kLedMatrix.VendorId, 0x0140,
+                                                                    device::MemoryHidBackend::Collection(0x81, 9, 9)}}
+                                        << false;
     // A matrix that never sends a report: the read ends at its bound.
     QTest::newRow("silent matrix") << std::vector<DeviceSpec>{Matrix()} << true;
     QTest::newRow("no input report") << std::vector<DeviceSpec>{Matrix(0x0140, 0, 9)} << false;

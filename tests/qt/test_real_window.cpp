@@ -42,9 +42,9 @@ void RealWindowTest::grabMatchesTheLayout()
 
     // Until the server has drawn the window the grab may come back empty.
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (shot = form.screen()->grabWindow(form.winId()).toImage(), Pixel(shot, {8 + 4 + 7, 8 + 3 + 7}) == 0x800000),
-        5000);
+    QTRY_VERIFY_WITH_TIMEOUT((shot = form.screen()->grabWindow(form.winId()).toImage(),
+                              Pixel(shot, {8 + 4 + 7, 8 + 3 + 7}) == 0x800000),
+                             5000);
     QVERIFY(shot.save(QStringLiteral(LEDS_BUILD_DIR "/real_window.png")));
     QCOMPARE(shot.size(), QSize(234, 234));
 

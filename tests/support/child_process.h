@@ -19,8 +19,8 @@ public:
     // Starts `program` (a full path) with `arguments`; as `uid` unless it is
     // -1; its standard input a pipe that Input() writes to if `pipeInput`,
     // else the caller's.
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments, uid_t uid = static_cast<uid_t>(-1),
-                 bool pipeInput = false);
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 uid_t uid = static_cast<uid_t>(-1), bool pipeInput = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -41,4 +41,4 @@ private:
 };
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
-                         uid_t uid = static_cast<uid_t>(-1));
+                     uid_t uid = static_cast<uid_t>(-1));

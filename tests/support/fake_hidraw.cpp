@@ -263,7 +263,8 @@ void FakeHidraw::Unplug(Device& device)
     device.Master = -1;
 }
 
-std::vector<std::uint8_t> FakeHidraw::Written(const Device& device, std::size_t expected, std::chrono::milliseconds wait)
+std::vector<std::uint8_t> FakeHidraw::Written(const Device& device, std::size_t expected,
+                                              std::chrono::milliseconds wait)
 {
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[4096];

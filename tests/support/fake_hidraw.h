@@ -21,16 +21,16 @@
 
 // The main() of a test that needs umockdev: a process not run under it
 // exits 77, which CTest reports as skipped, and never passes silently.
-#define LEDS_UMOCKDEV_TEST_MAIN(TestClass)                                       \
-    int main(int argc, char* argv[])                                             \
-    {                                                                            \
-        if (!FakeHidraw::InMockEnvironment()) {                                  \
-            std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");       \
-            return 77;                                                           \
-        }                                                                        \
-        QApplication app(argc, argv);                                            \
-        TestClass test;                                                          \
-        return QTest::qExec(&test, argc, argv);                                  \
+#define LEDS_UMOCKDEV_TEST_MAIN(TestClass)                                                                             \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        if (!FakeHidraw::InMockEnvironment()) {                                                                        \
+            std::fprintf(stderr, "not under umockdev-wrapper: skipped\n");                                             \
+            return 77;                                                                                                 \
+        }                                                                                                              \
+        QApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
 
 class FakeHidraw {

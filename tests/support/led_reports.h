@@ -11,7 +11,7 @@
 #include <vector>
 
 inline std::vector<std::uint8_t> ReportBytes(std::span<const std::uint8_t> rows, std::size_t length = 9,
-    std::uint8_t reportId = 0)
+                                             std::uint8_t reportId = 0)
 {
     std::vector<std::uint8_t> report(length, 0);
     report.at(0) = reportId;
@@ -22,7 +22,7 @@ inline std::vector<std::uint8_t> ReportBytes(std::span<const std::uint8_t> rows,
 }
 
 inline std::vector<std::uint8_t> ReportBytes(std::initializer_list<std::uint8_t> rows, std::size_t length = 9,
-    std::uint8_t reportId = 0)
+                                             std::uint8_t reportId = 0)
 {
     return ReportBytes(std::span<const std::uint8_t>(rows.begin(), rows.size()), length, reportId);
 }

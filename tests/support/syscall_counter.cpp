@@ -77,8 +77,9 @@ __attribute__((destructor)) void WriteCountsAtExit()
     std::FILE* file = std::fopen(to, "w");
     if (!file)
         return;
-    std::fprintf(file, "HidrawOpens %d\nHidrawWrites %d\nHidrawReads %d\nSysfsOpens %d\nDescriptorOpens %d\n"
-                       "NetlinkSockets %d\n",
+    std::fprintf(file,
+                 "HidrawOpens %d\nHidrawWrites %d\nHidrawReads %d\nSysfsOpens %d\nDescriptorOpens %d\n"
+                 "NetlinkSockets %d\n",
                  counted.HidrawOpens, counted.HidrawWrites, counted.HidrawReads, counted.SysfsOpens,
                  counted.DescriptorOpens, counted.NetlinkSockets);
     std::fclose(file);

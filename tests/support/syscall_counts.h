@@ -36,5 +36,5 @@ struct SyscallCounter {
 inline SyscallCounter PreloadedSyscallCounter()
 {
     return {reinterpret_cast<decltype(&leds_syscall_counts)>(dlsym(RTLD_DEFAULT, "leds_syscall_counts")),
-        reinterpret_cast<decltype(&leds_syscall_counts_reset)>(dlsym(RTLD_DEFAULT, "leds_syscall_counts_reset"))};
+            reinterpret_cast<decltype(&leds_syscall_counts_reset)>(dlsym(RTLD_DEFAULT, "leds_syscall_counts_reset"))};
 }

@@ -195,8 +195,10 @@ std::string Create(const std::string& name, std::istringstream& words)
         return std::string("error /dev/uhid: ") + std::strerror(errno);
     uhid_event event{};
     event.type = UHID_CREATE2;
-    std::snprintf(reinterpret_cast<char*>(event.u.create2.name), sizeof event.u.create2.name, "leds-vm %s", name.c_str());
-    std::snprintf(reinterpret_cast<char*>(event.u.create2.phys), sizeof event.u.create2.phys, "leds-vm/%s", name.c_str());
+    std::snprintf(reinterpret_cast<char*>(event.u.create2.name), sizeof event.u.create2.name, "leds-vm %s",
+                  name.c_str());
+    std::snprintf(reinterpret_cast<char*>(event.u.create2.phys), sizeof event.u.create2.phys, "leds-vm/%s",
+                  name.c_str());
     event.u.create2.bus = static_cast<std::uint16_t>(Number(bus));
     event.u.create2.vendor = static_cast<std::uint32_t>(Number(vendor));
     event.u.create2.product = static_cast<std::uint32_t>(Number(product));
@@ -226,7 +228,8 @@ void AwaitState(long ms, const std::function<bool()>& done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         // A command that arrives meanwhile waits for this answer.

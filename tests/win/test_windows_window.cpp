@@ -30,8 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Failed byte checks print the bytes, in hex.
 namespace doctest {
-template <>
-struct StringMaker<Bytes> {
+template <> struct StringMaker<Bytes> {
     static String convert(const Bytes& bytes)
     {
         std::string hex;
@@ -78,10 +77,7 @@ Bytes Times(const Bytes& report, int count)
 // What window_probe.exe saw: every line, and the LEDs that are lit.
 struct Seen {
     std::vector<std::string> Lines;
-    bool Has(const std::string& line) const
-    {
-        return std::find(Lines.begin(), Lines.end(), line) != Lines.end();
-    }
+    bool Has(const std::string& line) const { return std::find(Lines.begin(), Lines.end(), line) != Lines.end(); }
     int Count(const std::string& prefix) const
     {
         return int(std::count_if(Lines.begin(), Lines.end(),
@@ -438,8 +434,7 @@ TEST_CASE("hot-plug")
                 toLater.insert(toLater.end(), rest.begin(), rest.end());
             }
             CHECK(toLater == Times(report, 2));
-        }
-        else
+        } else
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     CHECK(served);

@@ -21,7 +21,8 @@ TEST_CASE("window start-up")
     ::InitCommonControlsEx(&controls);
     loops::MessageEventLoop loop;
     auto* backend = new device::MemoryHidBackend(loop);
-    const std::string matrix = backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
+    const std::string matrix =
+        backend->Plug(device::kLedMatrix.VendorId, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9));
     win::LedsWindow window(std::unique_ptr<device::HidBackend>(backend), loop);
     REQUIRE(window.Handle() != nullptr);
     const device::DeviceList& list = window.Editor().Link().Devices();

@@ -42,8 +42,7 @@ std::string RoleText(LONG role)
 }
 
 // A string property of `object`'s `child`, empty when it has none.
-template <typename Getter>
-std::string StringOf(IAccessible* object, const VARIANT& child, Getter get)
+template <typename Getter> std::string StringOf(IAccessible* object, const VARIANT& child, Getter get)
 {
     BSTR text = nullptr;
     std::string result;

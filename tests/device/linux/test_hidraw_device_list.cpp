@@ -85,12 +85,9 @@ TEST_CASE("only hidraw nodes are opened")
         const char* DevNode;
         bool Accepted;
     } cases[] = {
-        {"hidraw0", "/dev/hidraw0", true},
-        {"hidraw12", "/dev/hidraw12", true},
-        {"no number", "/dev/hidraw", false},
-        {"climbs out", "/dev/hidraw0/../sda", false},
-        {"other node", "/dev/sda", false},
-        {"relative", "dev/hidraw0", false},
+        {"hidraw0", "/dev/hidraw0", true},   {"hidraw12", "/dev/hidraw12", true},
+        {"no number", "/dev/hidraw", false}, {"climbs out", "/dev/hidraw0/../sda", false},
+        {"other node", "/dev/sda", false},   {"relative", "dev/hidraw0", false},
     };
     for (const auto& c : cases) {
         INFO(std::string(c.Name));
@@ -140,18 +137,17 @@ TEST_CASE("hid-caps lists the system's collections")
     REQUIRE(::unlink(fake.RootPath(unreadable.HidSysPath + "/report_descriptor").c_str()) == 0);
     const ChildResult tool = RunChild(LEDS_HID_CAPS, {}); // inherits the testbed through the environment
     CHECK(tool.Status == 0);
-    CHECK(Lines(tool.Out) ==
-          std::vector<std::string>{
-              "/dev/hidraw0 (07c0:0140): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0",
-              "/dev/hidraw1 (046a:0011): usage_page=0x0001 usage=0x0006 input=9 output=2 feature=0",
-              "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0081 input=0 output=9 feature=0",
-              "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0",
-              // Nothing declared, and why, on a line of its own.
-              "/dev/hidraw3 (07c0:0142): usage_page=0x0000 usage=0x0000 input=0 output=0 feature=0",
-              "    no capabilities: report descriptor malformed at byte 7: unbalanced collection: "
-              "missing End Collection",
-              "/dev/hidraw4 (07c0:0143): usage_page=0x0000 usage=0x0000 input=0 output=0 feature=0",
-              "    no capabilities: report descriptor unreadable: No such file or directory"});
+    CHECK(Lines(tool.Out) == std::vector<std::string>{
+                                 "/dev/hidraw0 (07c0:0140): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0",
+                                 "/dev/hidraw1 (046a:0011): usage_page=0x0001 usage=0x0006 input=9 output=2 feature=0",
+                                 "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0081 input=0 output=9 feature=0",
+                                 "/dev/hidraw2 (07c0:0141): usage_page=0xff00 usage=0x0080 input=9 output=9 feature=0",
+                                 // Nothing declared, and why, on a line of its own.
+                                 "/dev/hidraw3 (07c0:0142): usage_page=0x0000 usage=0x0000 input=0 output=0 feature=0",
+                                 "    no capabilities: report descriptor malformed at byte 7: unbalanced collection: "
+                                 "missing End Collection",
+                                 "/dev/hidraw4 (07c0:0143): usage_page=0x0000 usage=0x0000 input=0 output=0 feature=0",
+                                 "    no capabilities: report descriptor unreadable: No such file or directory"});
 }
 
 TEST_CASE("one entry per top-level collection")
@@ -254,10 +250,17 @@ TEST_CASE("only a node that proves itself is opened")
             REQUIRE(::unlink(node.c_str()) == 0);
             REQUIRE(::symlink("/dev/null", node.c_str()) == 0);
             break;
-        case Impostor::OtherProduct: answer.Vendor = 0x046D, answer.Product = 0xC077; break;
-        case Impostor::OtherBus: answer.Bus = 5; break;
-        case Impostor::OtherInterface: answer.Phys = "emulated-0/input1"; break;
-        default: break;
+        case Impostor::OtherProduct:
+            answer.Vendor = 0x046D, answer.Product = 0xC077;
+            break;
+        case Impostor::OtherBus:
+            answer.Bus = 5;
+            break;
+        case Impostor::OtherInterface:
+            answer.Phys = "emulated-0/input1";
+            break;
+        default:
+            break;
         }
         if (impostor == Impostor::OtherProduct || impostor == Impostor::OtherBus ||
             impostor == Impostor::OtherInterface)

@@ -126,9 +126,14 @@ TEST_CASE("faults stay with the faulty device")
             REQUIRE(::chmod(slave, 0) == 0);
             REQUIRE(SetDacOverride(false));
             break;
-        case Fault::OneByteRead: fake.Feed(faulty, {0x01}); break;
-        case Fault::ReportLongerThanBuffer: fake.Feed(faulty, Bytes(99, 0xA5)); break;
-        default: break;
+        case Fault::OneByteRead:
+            fake.Feed(faulty, {0x01});
+            break;
+        case Fault::ReportLongerThanBuffer:
+            fake.Feed(faulty, Bytes(99, 0xA5));
+            break;
+        default:
+            break;
         }
 
         device::LedReport read{};

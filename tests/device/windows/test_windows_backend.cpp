@@ -161,7 +161,8 @@ TEST_CASE("transfers")
         const device::IoResult read = device::ReadLedReport(plain, report);
         REQUIRE(read.Ok());
         CHECK(read.Bytes == 9);
-        CHECK(Bytes(report.begin(), report.begin() + 9) == ReportBytes({0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
+        CHECK(Bytes(report.begin(), report.begin() + 9) ==
+              ReportBytes({0xA5, 0x5A, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
 
         // Nothing fed: the read is cancelled at its bound and says so.
         const device::IoResult silent = device::ReadLedReport(plain, report);
@@ -184,9 +185,11 @@ TEST_CASE("send pass")
     const std::string failing = wine.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
     const std::string working = wine.Plug(device::kLedMatrix.VendorId, 0x0141, "led_matrix");
     const std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> strangers = {
-        {wine.Plug(0x07C1, 0x0140, "led_matrix"), {0x07C1, 0x0140}},         // another vendor
-        {wine.Plug(device::kLedMatrix.VendorId, 0x0160, "led_matrix"), {device::kLedMatrix.VendorId, 0x0160}},         // past the product range
-        {wine.Plug(device::kLedMatrix.VendorId, 0x0142, "keyboard_046a_0011"), {device::kLedMatrix.VendorId, 0x0142}}, // another usage
+        {wine.Plug(0x07C1, 0x0140, "led_matrix"), {0x07C1, 0x0140}}, // another vendor
+        {wine.Plug(device::kLedMatrix.VendorId, 0x0160, "led_matrix"),
+         {device::kLedMatrix.VendorId, 0x0160}}, // past the product range
+        {wine.Plug(device::kLedMatrix.VendorId, 0x0142, "keyboard_046a_0011"),
+         {device::kLedMatrix.VendorId, 0x0142}}, // another usage
     };
 
     {
@@ -194,7 +197,8 @@ TEST_CASE("send pass")
         wine.Host.FailWrites(failing, EIO);
         device::LedReport report{};
         report[1] = 0x81;
-        const device::IoResult refused = device::WriteLedReport(wine.Entry(device::kLedMatrix.VendorId, 0x0140), report);
+        const device::IoResult refused =
+            device::WriteLedReport(wine.Entry(device::kLedMatrix.VendorId, 0x0140), report);
         CHECK_FALSE(refused.Ok());
         CHECK(refused.Errno == EIO);
         CHECK(device::WriteLedReport(wine.Entry(device::kLedMatrix.VendorId, 0x0141), report).Ok());
@@ -250,10 +254,10 @@ TEST_CASE("errors")
         DWORD Windows;
         int Errno;
     } table[] = {
-        {ERROR_ACCESS_DENIED, EACCES},        {ERROR_SHARING_VIOLATION, EBUSY},
-        {ERROR_FILE_NOT_FOUND, ENODEV},       {ERROR_DEVICE_NOT_CONNECTED, ENODEV},
-        {ERROR_BAD_COMMAND, ENODEV},          {ERROR_OPERATION_ABORTED, ETIMEDOUT},
-        {ERROR_GEN_FAILURE, EIO},             {ERROR_INVALID_USER_BUFFER, EIO},
+        {ERROR_ACCESS_DENIED, EACCES},  {ERROR_SHARING_VIOLATION, EBUSY},
+        {ERROR_FILE_NOT_FOUND, ENODEV}, {ERROR_DEVICE_NOT_CONNECTED, ENODEV},
+        {ERROR_BAD_COMMAND, ENODEV},    {ERROR_OPERATION_ABORTED, ETIMEDOUT},
+        {ERROR_GEN_FAILURE, EIO},       {ERROR_INVALID_USER_BUFFER, EIO},
         {ERROR_INVALID_PARAMETER, EIO},
     };
     for (const auto& row : table) {

@@ -42,4 +42,7 @@ std::vector<std::uint8_t> HostLink::Written(const std::string& node, std::size_t
     return *bytes;
 }
 
-void HostLink::FailWrites(const std::string& node, int error) { Ask("fail-writes " + node + " " + std::to_string(error)); }
+void HostLink::FailWrites(const std::string& node, int error)
+{
+    Ask("fail-writes " + node + " " + std::to_string(error));
+}
