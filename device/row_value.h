@@ -9,6 +9,19 @@ namespace device {
 
 // A row value is a byte whose bit c is the LED in column c.
 
+// The value of one ASCII hexadecimal digit, either case; -1 for any other
+// character, whatever the locale.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // One or two hexadecimal digits, any case, give their value; every other
 // text (empty, blanks, signs, "x", other letters) counts as 0.
 std::uint8_t RowValueOf(std::string_view text);

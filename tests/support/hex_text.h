@@ -5,6 +5,8 @@
 // and the tests it serves, umockdev's device records, and uhid-emulator
 // and the virtual machine's cases.
 
+#include "device/row_value.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,22 +30,13 @@ inline std::string HexText(std::span<const std::uint8_t> bytes)
 // The bytes of `text`, or nothing if it is not pairs of hex digits (either case).
 inline std::optional<std::vector<std::uint8_t>> BytesFromHex(std::string_view text)
 {
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     if (text.size() % 2 != 0)
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
+        const int high = device::HexDigitValue(text[i]);
+        const int low = device::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
