@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <unistd.h>
+
 using namespace hidraw_cases;
 
 namespace {
@@ -39,6 +41,8 @@ class WindowOverHidrawTest : public QObject {
     Q_OBJECT
 private slots:
     void clickWritesEachMatchingNodeTwice();
+    void clickOnANodeGoneBeforeThePassStillShows();
+    void readOfASilentDeviceChangesNothingOnScreen();
 };
 
 void WindowOverHidrawTest::clickWritesEachMatchingNodeTwice()
@@ -58,6 +62,41 @@ void WindowOverHidrawTest::clickWritesEachMatchingNodeTwice()
     QCOMPARE(fake.Written(second, 18), Repeated(report, 2));
     QVERIFY(fake.Written(other, 0).empty());
     QVERIFY(fake.Written(keyboard, 0).empty());
+}
+
+// What the window shows when the pass skips a node that went (the link's
+// side of it is in tests/device/linux/).
+void WindowOverHidrawTest::clickOnANodeGoneBeforeThePassStillShows()
+{
+    FakeHidraw fake;
+    auto gone = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    auto stays = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
+    Window w;
+    QVERIFY(w.Started);
+    // The node disappears; the list does not know yet.
+    QCOMPARE(::unlink(fake.RootPath(gone.DevNode).c_str()), 0);
+    w.ClickLed(7, 7);
+    QCOMPARE(fake.Written(stays, 18), Repeated(RowReport(7, 0x80), 2));
+    QVERIFY(fake.Written(gone, 0).empty());
+    QCOMPARE(w.Form.Field(7)->text(), QStringLiteral("80"));
+}
+
+// A read that gives up at its bound leaves the window as it was.
+void WindowOverHidrawTest::readOfASilentDeviceChangesNothingOnScreen()
+{
+    FakeHidraw fake;
+    auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    Window w;
+    QVERIFY(w.Started);
+    w.ClickLed(4, 4);
+    fake.Written(matrix, 18);
+    const device::LedReport before = w.Form.Editor().Shown().Report();
+    // Nothing is fed: the read gives up at its bound, and nothing changes.
+    QTest::mouseClick(w.Form.Read, Qt::LeftButton);
+    QCOMPARE(int(w.Form.Editor().LastReadBytes()), 0);
+    QCOMPARE(w.Form.Editor().Shown().Report(), before);
+    QCOMPARE(w.Form.Field(4)->text(), QStringLiteral("10"));
+    QVERIFY(w.Form.Led(4, 4)->Down());
 }
 
 LEDS_UMOCKDEV_TEST_MAIN(WindowOverHidrawTest)
