@@ -42,16 +42,16 @@ void DeviceList::Rescan()
 {
     std::vector<HidCollectionInfo> present = backend_->Scan();
 
-    std::unordered_set<std::string> presentIds;
+    std::unordered_set<std::string> presentKeys;
     for (const HidCollectionInfo& info : present)
-        presentIds.insert(info.Key);
-    std::erase_if(devices_, [&](const auto& device) { return !presentIds.contains(device->Info().Key); });
+        presentKeys.insert(info.Key);
+    std::erase_if(devices_, [&](const auto& device) { return !presentKeys.contains(device->Info().Key); });
 
-    std::unordered_set<std::string> listedIds;
+    std::unordered_set<std::string> listedKeys;
     for (const auto& device : devices_)
-        listedIds.insert(device->Info().Key);
+        listedKeys.insert(device->Info().Key);
     for (HidCollectionInfo& info : present)
-        if (listedIds.insert(info.Key).second)
+        if (listedKeys.insert(info.Key).second)
             devices_.push_back(std::make_unique<HidDevice>(*backend_, std::move(info)));
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The matrices found gone by an open or a transfer in this run, by identity:
+// The matrices found gone by an open or a transfer in this run, by Key:
 // listed still, perhaps, but not there.
 using GoneSet = std::set<std::string>;
 

@@ -92,7 +92,7 @@ private:
     std::FILE* err_;
     PlayFigures figures_;
 
-    // By the device list's identity: the matrices written to, with their
+    // By the entries' Key: the matrices written to, with their
     // nodes, and those left out after a failure, for as long as they are listed.
     std::vector<std::pair<std::string, std::string>> playing_;
     std::set<std::string> leftOut_;

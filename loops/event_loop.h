@@ -7,7 +7,8 @@ namespace loops {
 
 // What the device layer needs of the program's event loop, which each
 // front-end provides: the Qt window with its own loop, the Windows window
-// with its message loop, ledsctl with a poll loop. Everything runs on the
+// with its message loop, ledsctl with the poll loop (Linux) or the message
+// loop (Windows). Everything runs on the
 // loop's one thread.
 class EventLoop {
 public:

@@ -6,7 +6,7 @@ namespace qt {
 
 namespace {
 
-QAccessibleInterface* LedsWindowFactory(const QString&, QObject* object)
+QAccessibleInterface* LedsWidgetFactory(const QString&, QObject* object)
 {
     // LedsWidget has no meta-object of its own: known by its type.
     if (auto* window = dynamic_cast<LedsWidget*>(object))
@@ -22,7 +22,7 @@ LedsWidgetAccessible::LedsWidgetAccessible(LedsWidget* window) : QAccessibleWidg
 void LedsWidgetAccessible::Install()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(LedsWindowFactory);
+        QAccessible::installFactory(LedsWidgetFactory);
         return true;
     }();
     (void)installed;

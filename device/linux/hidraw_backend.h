@@ -35,7 +35,7 @@ private:
     UdevMonitorPtr monitor_;
     std::unique_ptr<loops::EventLoop::Watch> monitorWatch_;
     std::function<void()> onChange_;
-    // What the last scan found of each entry, by entry identity.
+    // What the last scan found of each entry, by the entry's Key.
     struct Listed {
         TopLevelCollection Declared;
         HidIdentity Identity;

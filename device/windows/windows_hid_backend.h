@@ -33,7 +33,7 @@ private:
     const HidServices* services_ = nullptr;
     std::function<void()> onChange_;
     std::unique_ptr<DeviceNotifications> notifications_;
-    // The wide path of each listed entry, by entry identity.
+    // The wide path of each listed entry, by the entry's Key.
     std::map<std::string, std::wstring> paths_;
 };
 

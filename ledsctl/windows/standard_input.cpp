@@ -1,8 +1,8 @@
 #include "ledsctl/standard_input.h"
 
-#include <algorithm>
-
 #include "windows_common/lean_windows.h"
+
+#include <algorithm>
 
 namespace ledsctl {
 

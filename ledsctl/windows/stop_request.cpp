@@ -1,8 +1,8 @@
 #include "ledsctl/stop_request.h"
 
-#include <atomic>
-
 #include "windows_common/lean_windows.h"
+
+#include <atomic>
 
 namespace ledsctl {
 

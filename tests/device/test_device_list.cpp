@@ -20,20 +20,20 @@ namespace {
 // A device list over a memory backend; Settle() turns the loop, which runs
 // the first scan and the rescans that plugging posts.
 struct Fixture {
-    ManualEventLoop loop;
-    MemoryHidBackend* backend = new MemoryHidBackend(loop);
-    device::DeviceList devices{std::unique_ptr<device::HidBackend>(backend), loop};
+    ManualEventLoop Loop;
+    MemoryHidBackend* Backend = new MemoryHidBackend(Loop);
+    device::DeviceList Devices{std::unique_ptr<device::HidBackend>(Backend), Loop};
 
     std::string Plug(std::uint16_t vendor, std::uint16_t product, std::uint16_t usage = 0x80)
     {
-        return backend->Plug(vendor, product, MemoryHidBackend::Collection(usage, 9, 9));
+        return Backend->Plug(vendor, product, MemoryHidBackend::Collection(usage, 9, 9));
     }
-    void Settle() { loop.RunPending(); }
+    void Settle() { Loop.RunPending(); }
     std::vector<std::string> Listed()
     {
         std::vector<std::string> names;
-        for (int i = 0; i < devices.Count(); ++i)
-            names.push_back(devices.Device(i).Info().Key);
+        for (int i = 0; i < Devices.Count(); ++i)
+            names.push_back(Devices.Device(i).Info().Key);
         return names;
     }
 };
@@ -59,9 +59,9 @@ TEST_CASE("the matching rule tests vendor and product before it asks for capabil
         Fixture f;
         const std::string name = f.Plug(c.Vendor, c.Product, c.Usage);
         f.Settle();
-        CHECK(device::kLedMatrix.Match(f.devices.Device(0)) == c.Matches);
-        CHECK(f.backend->CapabilityQueries(name) == (c.CapsAsked ? 1 : 0));
-        CHECK(f.backend->Opens(name) == 0); // matching opens nothing
+        CHECK(device::kLedMatrix.Match(f.Devices.Device(0)) == c.Matches);
+        CHECK(f.Backend->CapabilityQueries(name) == (c.CapsAsked ? 1 : 0));
+        CHECK(f.Backend->Opens(name) == 0); // matching opens nothing
     }
 }
 
@@ -69,9 +69,9 @@ TEST_CASE("the first scan runs from the event loop, not from the constructor")
 {
     Fixture f;
     f.Plug(device::kLedMatrix.VendorId, 0x0140);
-    CHECK(f.devices.Count() == 0);
+    CHECK(f.Devices.Count() == 0);
     f.Settle();
-    CHECK(f.devices.Count() == 1);
+    CHECK(f.Devices.Count() == 1);
 }
 
 TEST_CASE("a pass offers the entries in list order and stops after the first false")
@@ -82,20 +82,20 @@ TEST_CASE("a pass offers the entries in list order and stops after the first fal
     f.Settle();
 
     std::vector<std::pair<std::string, int>> offered;
-    CHECK(f.devices.ForEach([&](HidDevice& entry, int index) {
+    CHECK(f.Devices.ForEach([&](HidDevice& entry, int index) {
         offered.emplace_back(entry.Info().Key, index);
         return true;
     }) == 3);
     CHECK(offered == std::vector<std::pair<std::string, int>>{{a, 0}, {b, 1}, {c, 2}});
 
     offered.clear();
-    CHECK(f.devices.ForEach([&](HidDevice& entry, int index) {
+    CHECK(f.Devices.ForEach([&](HidDevice& entry, int index) {
         offered.emplace_back(entry.Info().Key, index);
         return index < 1;
     }) == 2);
     CHECK(offered.size() == 2);
 
-    CHECK(f.devices.ForEach(nullptr) == 0);
+    CHECK(f.Devices.ForEach(nullptr) == 0);
 }
 
 TEST_CASE("every handle opened during a call is closed when it returns")
@@ -105,18 +105,18 @@ TEST_CASE("every handle opened during a call is closed when it returns")
     f.Settle();
     std::vector<int> openDuringCall;
     int writesDone = 0;
-    f.devices.ForEach([&](HidDevice& entry, int) {
+    f.Devices.ForEach([&](HidDevice& entry, int) {
         const std::uint8_t report[9] = {};
         writesDone += entry.WriteReport(report).Ok();
         writesDone += entry.WriteReport(report).Ok(); // the second write reuses the open handle
-        openDuringCall.push_back(f.backend->OpenConnections());
+        openDuringCall.push_back(f.Backend->OpenConnections());
         return true;
     });
     CHECK(writesDone == 4);
     CHECK(openDuringCall == std::vector<int>{1, 1});
-    CHECK(f.backend->OpenConnections() == 0);
-    CHECK(f.backend->Opens(a) == 1);
-    CHECK(f.backend->Opens(b) == 1);
+    CHECK(f.Backend->OpenConnections() == 0);
+    CHECK(f.Backend->Opens(a) == 1);
+    CHECK(f.Backend->Opens(b) == 1);
 }
 
 TEST_CASE("a rescan keeps the entries still present in place and appends new ones")
@@ -125,14 +125,14 @@ TEST_CASE("a rescan keeps the entries still present in place and appends new one
     const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140), b = f.Plug(device::kLedMatrix.VendorId, 0x0141),
                       c = f.Plug(device::kLedMatrix.VendorId, 0x0142);
     f.Settle();
-    HidDevice* entryOfC = &f.devices.Device(2);
-    (void)f.devices.Device(2).Caps();
+    HidDevice* entryOfC = &f.Devices.Device(2);
+    (void)f.Devices.Device(2).Caps();
 
-    f.backend->Unplug(b);
+    f.Backend->Unplug(b);
     f.Settle();
     CHECK(f.Listed() == std::vector<std::string>{a, c});
-    CHECK(&f.devices.Device(1) == entryOfC); // the same entry, caps and all
-    CHECK(f.backend->CapabilityQueries(c) == 1);
+    CHECK(&f.Devices.Device(1) == entryOfC); // the same entry, caps and all
+    CHECK(f.Backend->CapabilityQueries(c) == 1);
 
     const std::string d = f.Plug(device::kLedMatrix.VendorId, 0x0143);
     f.Settle();
@@ -144,10 +144,10 @@ TEST_CASE("capabilities are asked for once per entry")
     Fixture f;
     const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140);
     f.Settle();
-    HidDevice& entry = f.devices.Device(0);
+    HidDevice& entry = f.Devices.Device(0);
     CHECK(entry.Caps().OutputReportByteLength == 9);
     CHECK(entry.Caps().Usage == 0x80);
-    CHECK(f.backend->CapabilityQueries(a) == 1);
+    CHECK(f.Backend->CapabilityQueries(a) == 1);
 }
 
 TEST_CASE("writes the device would refuse never reach it")
@@ -169,11 +169,11 @@ TEST_CASE("writes the device would refuse never reach it")
         CAPTURE(c.Name);
         Fixture f;
         const std::string a =
-            f.backend->Plug(device::kLedMatrix.VendorId, 0x0140, MemoryHidBackend::Collection(0x80, 9, 9, c.ReportId));
+            f.Backend->Plug(device::kLedMatrix.VendorId, 0x0140, MemoryHidBackend::Collection(0x80, 9, 9, c.ReportId));
         f.Settle();
-        CHECK(f.devices.Device(0).WriteReport(c.Report).Ok() == c.ReachesDevice);
-        CHECK(f.backend->WritesTo(a).size() == (c.ReachesDevice ? 1u : 0u));
-        CHECK(f.backend->Opens(a) == (c.ReachesDevice ? 1 : 0));
+        CHECK(f.Devices.Device(0).WriteReport(c.Report).Ok() == c.ReachesDevice);
+        CHECK(f.Backend->WritesTo(a).size() == (c.ReachesDevice ? 1u : 0u));
+        CHECK(f.Backend->Opens(a) == (c.ReachesDevice ? 1 : 0));
     }
 }
 
@@ -182,10 +182,10 @@ TEST_CASE("a refused open fails the transfer with its error")
     Fixture f;
     const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140);
     f.Settle();
-    f.backend->RefuseOpen(a, EACCES);
+    f.Backend->RefuseOpen(a, EACCES);
     const std::uint8_t report[9] = {};
-    const device::IoResult result = f.devices.Device(0).WriteReport(report);
+    const device::IoResult result = f.Devices.Device(0).WriteReport(report);
     CHECK(result.Errno == EACCES);
-    CHECK_FALSE(f.devices.Device(0).IsOpen());
-    CHECK(f.backend->Writes().empty());
+    CHECK_FALSE(f.Devices.Device(0).IsOpen());
+    CHECK(f.Backend->Writes().empty());
 }

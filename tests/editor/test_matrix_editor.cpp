@@ -25,7 +25,8 @@ struct Editor {
         for (std::uint16_t length : outputLengths)
             Devices.push_back(Backend->Plug(device::kLedMatrix.VendorId, 0x0140,
                                             device::MemoryHidBackend::Collection(0x80, 9, length)));
-        Backend->Plug(0x07C1, 0x0140, device::MemoryHidBackend::Collection(0x80, 9, 9)); // not a matrix
+        Backend->Plug(device::kLedMatrix.VendorId + 1, 0x0140,
+                      device::MemoryHidBackend::Collection(0x80, 9, 9)); // not a matrix
         Loop.RunPending();
     }
 

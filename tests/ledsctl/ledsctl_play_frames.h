@@ -15,6 +15,16 @@
 
 using Rows = std::array<std::uint8_t, 8>;
 
+// The rows of one line that --frames prints ("80 80 80 80 80 80 80 00 @20"):
+// its first eight words, two hex digits each.
+inline Rows RowsOfFrameLine(const std::string& line)
+{
+    Rows rows;
+    for (std::size_t r = 0; r < 8; ++r)
+        rows[r] = static_cast<std::uint8_t>(std::stoul(line.substr(3 * r, 2), nullptr, 16));
+    return rows;
+}
+
 // Frames in failure messages as the play format writes them.
 template <> struct doctest::StringMaker<std::vector<Rows>> {
     static doctest::String convert(const std::vector<Rows>& frames)

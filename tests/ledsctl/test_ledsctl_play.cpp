@@ -115,10 +115,7 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
     std::istringstream lines(printed.Out);
     for (std::string line; std::getline(lines, line);) {
         CHECK(line.substr(23) == " @20");
-        Rows rows;
-        for (std::size_t r = 0; r < 8; ++r)
-            rows[r] = static_cast<std::uint8_t>(std::stoul(line.substr(3 * r, 2), nullptr, 16));
-        expected.push_back(rows);
+        expected.push_back(RowsOfFrameLine(line));
     }
     REQUIRE(expected.size() == 14); // "Hi": 7 columns, scrolled in and out over 8
     CHECK(expected.front() == Rows{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00});

@@ -100,12 +100,8 @@ TEST_CASE("play")
     CHECK(printed.Status == 0);
     std::vector<Rows> expected;
     std::istringstream lines(printed.Out);
-    for (std::string line; std::getline(lines, line);) {
-        Rows rows;
-        for (std::size_t r = 0; r < 8; ++r)
-            rows[r] = static_cast<std::uint8_t>(std::stoul(line.substr(3 * r, 2), nullptr, 16));
-        expected.push_back(rows);
-    }
+    for (std::string line; std::getline(lines, line);)
+        expected.push_back(RowsOfFrameLine(line));
     REQUIRE(expected.size() == 14);
     const LedsctlResult text = RunLedsctl({"text", "Hi", "--speed", "50"});
     CHECK(text.Status == 0);

@@ -35,9 +35,9 @@ inline DeviceSpec Matrix(std::uint16_t product = 0x0140, std::uint16_t inputLeng
             device::MemoryHidBackend::Collection(0x80, inputLength, outputLength)};
 }
 
-class LedsWindow {
+class LedsWidgetFixture {
 public:
-    explicit LedsWindow(const std::vector<DeviceSpec>& devices = {})
+    explicit LedsWidgetFixture(const std::vector<DeviceSpec>& devices = {})
     {
         for (const DeviceSpec& d : devices)
             Devices.push_back(Backend->Plug(d.Vendor, d.Product, d.Declared));

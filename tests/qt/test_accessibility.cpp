@@ -1,7 +1,7 @@
 // What assistive technology reads and does: names, roles and states, the
 // window's controls in reading order, and actions that behave as clicks.
 
-#include "tests/qt/leds_window_fixture.h"
+#include "tests/qt/leds_widget_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -20,7 +20,7 @@ private slots:
 
 void AccessibilityTest::everyControlIsNamed()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(w.Ready());
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
@@ -69,7 +69,7 @@ std::vector<Reading> ReadingOrder()
 
 void AccessibilityTest::windowReadsRowByRowThenThePushButtons()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(w.Ready());
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w.Form);
     QVERIFY(window);
@@ -94,7 +94,7 @@ void AccessibilityTest::windowReadsRowByRowThenThePushButtons()
 
 void AccessibilityTest::ledIsACheckableButton()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(w.Ready());
     QAccessibleInterface* led = QAccessible::queryAccessibleInterface(w.Form.Led(2, 3));
     QCOMPARE(led->role(), QAccessible::CheckBox);
@@ -115,7 +115,7 @@ void AccessibilityTest::ledActionsAreClicks_data()
 void AccessibilityTest::ledActionsAreClicks()
 {
     QFETCH(QString, action);
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(w.Form.Led(5, 6))->actionInterface();
     QVERIFY(actions);

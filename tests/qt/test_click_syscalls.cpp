@@ -18,9 +18,9 @@
 
 namespace {
 
-const SyscallCounter counter = PreloadedSyscallCounter();
-const auto Counts = counter.Counts;
-const auto ResetCounts = counter.Reset;
+const SyscallCounter kCounter = PreloadedSyscallCounter();
+const auto Counts = kCounter.Counts;
+const auto ResetCounts = kCounter.Reset;
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // At a scale factor of 2 the window scales as a whole and the LED glyph
 // stays sharp pixel art. Runs with QT_SCALE_FACTOR=2.
 
-#include "tests/qt/leds_window_fixture.h"
+#include "tests/qt/leds_widget_fixture.h"
 
 #include <QSet>
 
@@ -14,7 +14,7 @@ private slots:
 
 void HighDpiTest::windowDoublesInDevicePixels()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(w.Ready());
     QCOMPARE(w.Form.devicePixelRatio(), 2.0);
     QCOMPARE(w.Form.size(), QSize(234, 234)); // the layout is unchanged in logical pixels
@@ -24,7 +24,7 @@ void HighDpiTest::windowDoublesInDevicePixels()
 
 void HighDpiTest::glyphIsNotBlurred()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(w.Ready());
     w.Form.Led(1, 0)->SetDown(true);
     for (qt::LedButtonWidget* led : {w.Form.Led(0, 0), w.Form.Led(1, 0)}) {

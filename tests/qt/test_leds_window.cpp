@@ -1,7 +1,7 @@
 // The "LEDs" window driven by real mouse and key input, over the in-memory
 // backend: what each change shows and which bytes each device receives.
 
-#include "tests/qt/leds_window_fixture.h"
+#include "tests/qt/leds_widget_fixture.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -48,7 +48,7 @@ private slots:
 
 void LedsWindowTest::startUpShowsAnEmptyGridAndTouchesNoDevice()
 {
-    LedsWindow w({Matrix(), Matrix(0x0141)});
+    LedsWidgetFixture w({Matrix(), Matrix(0x0141)});
     QVERIFY(w.Ready());
     for (int r = 0; r < 8; ++r)
         QCOMPARE(w.LitRow(r), 0);
@@ -119,7 +119,7 @@ void LedsWindowTest::deviceListStartsOnTheTurnAfterTheFirstFrame()
 
 void LedsWindowTest::layoutFollowsTheGrid()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(w.Ready());
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
@@ -142,7 +142,7 @@ void LedsWindowTest::layoutFollowsTheGrid()
 
 void LedsWindowTest::windowIsFixedWithoutMaximise()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(w.Ready());
     QCOMPARE(w.Form.windowTitle(), QStringLiteral("LEDs"));
     QCOMPARE(w.Form.size(), QSize(234, 234));
@@ -158,7 +158,7 @@ void LedsWindowTest::windowIsFixedWithoutMaximise()
 
 void LedsWindowTest::focusStartsInRowZeroWithItsTextSelected()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     QCOMPARE(QApplication::focusWidget(), w.Form.Field(0));
     QCOMPARE(w.Form.Field(0)->selectedText(), QStringLiteral("00"));
@@ -166,7 +166,7 @@ void LedsWindowTest::focusStartsInRowZeroWithItsTextSelected()
 
 void LedsWindowTest::tabVisitsFieldsThenButtonsAndSelects()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     QList<QWidget*> expected;
     for (int r = 1; r < 8; ++r)
@@ -191,7 +191,7 @@ void LedsWindowTest::tabVisitsFieldsThenButtonsAndSelects()
 
 void LedsWindowTest::clickIntoFieldPlacesTheCaret()
 {
-    LedsWindow w;
+    LedsWidgetFixture w;
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     qt::RowFieldWidget* field = w.Form.Field(3);
     QTest::mouseClick(w.Form.windowHandle(), Qt::LeftButton, {}, field->geometry().center());
@@ -210,7 +210,7 @@ void LedsWindowTest::pushButtonsTakeSpaceAndEnter_data()
 void LedsWindowTest::pushButtonsTakeSpaceAndEnter()
 {
     QFETCH(int, key);
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     w.Form.SetAll->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.Form.SetAll, Qt::Key(key));
@@ -220,7 +220,7 @@ void LedsWindowTest::pushButtonsTakeSpaceAndEnter()
 
 void LedsWindowTest::enterInFieldAndEscapeDoNothing()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
         QTest::keyClick(w.Form.Field(0), key);
@@ -233,7 +233,7 @@ void LedsWindowTest::enterInFieldAndEscapeDoNothing()
 
 void LedsWindowTest::closingSendsNothing()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.ClickLed(0, 0);
     w.Backend->ClearWrites();
@@ -244,7 +244,7 @@ void LedsWindowTest::closingSendsNothing()
 
 void LedsWindowTest::clickLightsLedAndSendsTwiceToEveryMatrix()
 {
-    LedsWindow w({Matrix(), Matrix(0x015F)});
+    LedsWidgetFixture w({Matrix(), Matrix(0x015F)});
     QVERIFY(w.Ready());
     w.ClickLed(3, 2);
     QVERIFY(w.Form.Led(3, 2)->Down());
@@ -272,7 +272,7 @@ void LedsWindowTest::nonMatchingDevicesGetNothing()
         {device::kLedMatrix.VendorId, 0x0160, device::MemoryHidBackend::Collection(0x80, 9, 9)},
         {device::kLedMatrix.VendorId, 0x0150, device::MemoryHidBackend::Collection(0x81, 9, 9)},
     };
-    LedsWindow w({others[0], others[1], Matrix(), others[2], others[3]});
+    LedsWidgetFixture w({others[0], others[1], Matrix(), others[2], others[3]});
     QVERIFY(w.Ready());
     w.ClickLed(0, 0);
     QCOMPARE(w.SentTo(2).size(), std::size_t{2});
@@ -289,7 +289,7 @@ void LedsWindowTest::nonMatchingDevicesGetNothing()
 
 void LedsWindowTest::releaseOutsideOrOtherButtonsDoNothing()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     qt::LedButtonWidget* led = w.Form.Led(4, 4);
     QSignalSpy clicks(led, &QAbstractButton::clicked);
@@ -312,7 +312,7 @@ void LedsWindowTest::releaseOutsideOrOtherButtonsDoNothing()
 
 void LedsWindowTest::doubleClickTogglesTwice()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     QSignalSpy clicks(w.Form.Led(1, 5), &QAbstractButton::clicked);
     QTest::mouseDClick(w.Form.windowHandle(), Qt::LeftButton, {}, w.LedPosition(1, 5));
@@ -325,7 +325,7 @@ void LedsWindowTest::doubleClickTogglesTwice()
 
 void LedsWindowTest::clickingLedLeavesTheFocusWhereItWas()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(QTest::qWaitForWindowActive(&w.Form));
     w.Form.Field(6)->setFocus(Qt::TabFocusReason);
     w.ClickLed(2, 1);
@@ -336,7 +336,7 @@ void LedsWindowTest::clickingLedLeavesTheFocusWhereItWas()
 
 void LedsWindowTest::settingDownFromCodeRunsNoHandler()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.Form.Led(5, 3)->SetDown(true);
     w.Form.Led(5, 3)->SetDown(true);
@@ -365,7 +365,7 @@ void LedsWindowTest::typedTextSetsTheRow()
 {
     QFETCH(QString, typed);
     QFETCH(int, value);
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.ClickLed(7, 4); // row 4 starts at 0x80, so a value of 0 is a change
     w.Backend->ClearWrites();
@@ -397,7 +397,7 @@ void LedsWindowTest::clickStartsFromTheFieldsValue()
     QFETCH(QString, typed);
     QFETCH(int, column);
     QFETCH(QString, shown);
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.Form.Field(2)->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(w.Form.Field(2), typed);
@@ -412,7 +412,7 @@ void LedsWindowTest::clickStartsFromTheFieldsValue()
 
 void LedsWindowTest::thirdCharacterIsRefused()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     qt::RowFieldWidget* field = w.Form.Field(1);
     field->setFocus(Qt::MouseFocusReason);
@@ -430,7 +430,7 @@ void LedsWindowTest::thirdCharacterIsRefused()
 
 void LedsWindowTest::retypingTheSameValueStillSends()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     qt::RowFieldWidget* field = w.Form.Field(0);
     field->setFocus(Qt::TabFocusReason);
@@ -445,7 +445,7 @@ void LedsWindowTest::retypingTheSameValueStillSends()
 
 void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.Form.Field(6)->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(w.Form.Field(6), "ff");
@@ -469,7 +469,7 @@ void LedsWindowTest::setAllSendsOnceAndKeepsUnchangedRows()
 
 void LedsWindowTest::clearAllSendsOnceAndKeepsUnchangedRows()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.ClickLed(0, 0);
     w.ClickLed(5, 3);
@@ -500,7 +500,7 @@ void LedsWindowTest::reportLengthFollowsEachDevice()
 {
     QFETCH(int, outputLength);
     QFETCH(int, received);
-    LedsWindow w({Matrix(0x0140, 9, std::uint16_t(outputLength))});
+    LedsWidgetFixture w({Matrix(0x0140, 9, std::uint16_t(outputLength))});
     QVERIFY(w.Ready());
     w.ClickLed(1, 0);
     const Reports sent = w.SentTo(0);
@@ -513,7 +513,7 @@ void LedsWindowTest::reportLengthFollowsEachDevice()
 
 void LedsWindowTest::refusedDevicesDoNotStopTheOthers()
 {
-    LedsWindow w({Matrix(), Matrix(), Matrix()});
+    LedsWidgetFixture w({Matrix(), Matrix(), Matrix()});
     QVERIFY(w.Ready());
     w.Backend->RefuseOpen(w.Devices[0], EBUSY);
     w.Backend->RefuseWrite(w.Devices[1], EPIPE);
@@ -526,7 +526,7 @@ void LedsWindowTest::refusedDevicesDoNotStopTheOthers()
 
 void LedsWindowTest::hotPlugChangesOnlyTheNextPass()
 {
-    LedsWindow w({Matrix(), Matrix(0x0141), Matrix(0x0142)});
+    LedsWidgetFixture w({Matrix(), Matrix(0x0141), Matrix(0x0142)});
     QVERIFY(w.Ready());
     const std::string late =
         w.Backend->Plug(device::kLedMatrix.VendorId, 0x0143, device::MemoryHidBackend::Collection(0x80, 9, 9));

@@ -1,7 +1,7 @@
 // "Read" over the in-memory backend: which device is read, what the grid,
 // the fields and the report become, and that a read sends nothing.
 
-#include "tests/qt/leds_window_fixture.h"
+#include "tests/qt/leds_widget_fixture.h"
 
 #include "device/hid_device.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 const Bytes kDiagonal = {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
 
-void PressRead(LedsWindow& w) { QTest::mouseClick(w.Form.Read, Qt::LeftButton); }
+void PressRead(LedsWidgetFixture& w) { QTest::mouseClick(w.Form.Read, Qt::LeftButton); }
 
 } // namespace
 
@@ -35,7 +35,7 @@ private slots:
 
 void ReadTest::diagonalLoadsGridAndFields()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.Backend->QueueInputReport(w.Devices[0], kDiagonal);
     PressRead(w);
@@ -70,7 +70,7 @@ void ReadTest::nothingToReadChangesNothing()
 {
     QFETCH(std::vector<DeviceSpec>, devices);
     QFETCH(bool, readTried);
-    LedsWindow w(devices);
+    LedsWidgetFixture w(devices);
     QVERIFY(w.Ready());
     w.ClickLed(2, 6);
     w.Backend->ClearWrites();
@@ -89,7 +89,7 @@ void ReadTest::nothingToReadChangesNothing()
 
 void ReadTest::onlyTheFirstMatchingDeviceIsRead()
 {
-    LedsWindow w({{0x1234, 0x0001, device::MemoryHidBackend::Collection(0x80, 9, 9)}, Matrix(), Matrix(0x0150)});
+    LedsWidgetFixture w({{0x1234, 0x0001, device::MemoryHidBackend::Collection(0x80, 9, 9)}, Matrix(), Matrix(0x0150)});
     QVERIFY(w.Ready());
     w.Backend->QueueInputReport(w.Devices[1], {0, 0x0F});
     w.Backend->QueueInputReport(w.Devices[2], {0, 0xF0});
@@ -112,7 +112,7 @@ void ReadTest::failedFirstDeviceEndsThePass_data()
 void ReadTest::failedFirstDeviceEndsThePass()
 {
     QFETCH(bool, openRefused);
-    LedsWindow w({Matrix(), Matrix()});
+    LedsWidgetFixture w({Matrix(), Matrix()});
     QVERIFY(w.Ready());
     if (openRefused)
         w.Backend->RefuseOpen(w.Devices[0], EACCES);
@@ -136,7 +136,7 @@ void ReadTest::shortReportLoadsMissingRowsAsZero_data()
 void ReadTest::shortReportLoadsMissingRowsAsZero()
 {
     QFETCH(int, length);
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     QTest::mouseClick(w.Form.SetAll, Qt::LeftButton);
     w.Backend->ClearWrites();
@@ -154,7 +154,7 @@ void ReadTest::shortReportLoadsMissingRowsAsZero()
 
 void ReadTest::reportEqualToTheScreenRewritesTheFields()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     const std::pair<int, QString> typed[] = {{0, "a5"}, {1, "F"}, {2, ""}};
     for (const auto& [row, text] : typed) {
@@ -176,7 +176,7 @@ void ReadTest::reportEqualToTheScreenRewritesTheFields()
 
 void ReadTest::reportIdIsKeptButNeverSent()
 {
-    LedsWindow w({Matrix()});
+    LedsWidgetFixture w({Matrix()});
     QVERIFY(w.Ready());
     w.Backend->QueueInputReport(w.Devices[0], {0x07, 0x11});
     PressRead(w);
@@ -187,7 +187,7 @@ void ReadTest::reportIdIsKeptButNeverSent()
 
 void ReadTest::bytesBeyondTheRowsGoOutWithTheNextChange()
 {
-    LedsWindow w({Matrix(0x0140, 20, 17)});
+    LedsWidgetFixture w({Matrix(0x0140, 20, 17)});
     QVERIFY(w.Ready());
     w.ClickLed(0, 0);
     QCOMPARE(w.SentTo(0).back(), ReportBytes({0x01}, 17)); // zero beyond the rows before any Read
@@ -208,7 +208,7 @@ void ReadTest::bytesBeyondTheRowsGoOutWithTheNextChange()
 
 void ReadTest::reportLongerThanTheBufferIsCut()
 {
-    LedsWindow w({Matrix(0x0140, 70, 9)});
+    LedsWidgetFixture w({Matrix(0x0140, 70, 9)});
     QVERIFY(w.Ready());
     Bytes report(70, 0x5A);
     report[0] = 0;
@@ -221,7 +221,7 @@ void ReadTest::reportLongerThanTheBufferIsCut()
 
 void ReadTest::nextClickSendsTheLoadedPattern()
 {
-    LedsWindow w({Matrix(), Matrix(0x0141)});
+    LedsWidgetFixture w({Matrix(), Matrix(0x0141)});
     QVERIFY(w.Ready());
     w.Backend->QueueInputReport(w.Devices[0], kDiagonal);
     PressRead(w);

@@ -49,7 +49,7 @@ void WindowOverHidrawTest::clickWritesEachMatchingNodeTwice()
 {
     FakeHidraw fake;
     auto first = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
-    auto other = fake.Plug(0x07C1, 0x0140, descriptors::kMatrix);
+    auto other = fake.Plug(device::kLedMatrix.VendorId + 1, 0x0140, descriptors::kMatrix);
     auto keyboard = fake.Plug(0x046A, 0x0011, descriptors::kKeyboard);
     auto second = fake.Plug(device::kLedMatrix.VendorId, 0x015F, descriptors::kMatrix);
     Window w;

@@ -2,7 +2,9 @@
 
 // What the Linux backend's tests share: the reports they expect on the
 // emulated nodes, and the link to the matrices over the real backend on the
-// plain poll loop, with no toolkit. Include after tests/support/fake_hidraw.h.
+// plain poll loop, with no toolkit.
+
+#include "tests/support/fake_hidraw.h"
 
 #include "device/device_list.h"
 #include "device/matrix_link.h"
@@ -17,15 +19,6 @@
 namespace hidraw_cases {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// `times` copies of `report` back to back, as a byte stream shows them.
-inline Bytes Repeated(const Bytes& report, int times)
-{
-    Bytes all;
-    for (int i = 0; i < times; ++i)
-        all.insert(all.end(), report.begin(), report.end());
-    return all;
-}
 
 // The 9-byte report of an unnumbered matrix with one row set.
 inline Bytes RowReport(std::size_t row, std::uint8_t value)

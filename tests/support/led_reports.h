@@ -26,3 +26,12 @@ inline std::vector<std::uint8_t> ReportBytes(std::initializer_list<std::uint8_t>
 {
     return ReportBytes(std::span<const std::uint8_t>(rows.begin(), rows.size()), length, reportId);
 }
+
+// `times` copies of `report` back to back, as a byte stream shows them.
+inline std::vector<std::uint8_t> Repeated(const std::vector<std::uint8_t>& report, int times)
+{
+    std::vector<std::uint8_t> all;
+    for (int i = 0; i < times; ++i)
+        all.insert(all.end(), report.begin(), report.end());
+    return all;
+}

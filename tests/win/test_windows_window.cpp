@@ -10,6 +10,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/fake_hidraw.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/led_reports.h"
 #include "tests/support/xvfb_server.h"
 #include "device/led_matrix.h"
@@ -31,16 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Failed byte checks print the bytes, in hex.
 namespace doctest {
 template <> struct StringMaker<Bytes> {
-    static String convert(const Bytes& bytes)
-    {
-        std::string hex;
-        char digits[4];
-        for (std::uint8_t b : bytes) {
-            std::snprintf(digits, sizeof digits, "%02x ", b);
-            hex += digits;
-        }
-        return ("[" + hex + "]").c_str();
-    }
+    static String convert(const Bytes& bytes) { return ("[" + HexText(bytes) + "]").c_str(); }
 };
 } // namespace doctest
 
@@ -64,14 +56,6 @@ Bytes Then(Bytes first, const Bytes& second)
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
-}
-
-Bytes Times(const Bytes& report, int count)
-{
-    Bytes all;
-    for (int i = 0; i < count; ++i)
-        all.insert(all.end(), report.begin(), report.end());
-    return all;
 }
 
 // What window_probe.exe saw: every line, and the LEDs that are lit.
@@ -280,7 +264,7 @@ TEST_CASE("window")
         // A click lights the LED and sends the report twice to each matrix.
         w.ClickLed(3, 5);
         const Bytes lit35 = ReportBytes({0, 0, 0, 0, 0, 0x08});
-        w.Received(Times(lit35, 2));
+        w.Received(Repeated(lit35, 2));
         Seen seen = w.Probe();
         CHECK(seen.Count("led ") == 64);
         CHECK(seen.Has("led " + LedName(3, 5) + " lit checkbutton"));
@@ -311,7 +295,7 @@ TEST_CASE("window")
         w.ClickLed(0, 0, 3);
         w.Received({});
         w.ClickLed(0, 0, 1, 2);
-        w.Received(Then(Times(ReportBytes({1, 0, 0, 0, 0, 0x08}), 2), Times(lit35, 2)));
+        w.Received(Then(Repeated(ReportBytes({1, 0, 0, 0, 0, 0x08}), 2), Repeated(lit35, 2)));
         CHECK(w.Probe().Has("led " + LedName(0, 0) + " off checkbutton"));
 
         // Set All and Clear All send once each.
@@ -332,7 +316,7 @@ TEST_CASE("window")
         // An LED takes no focus: after a click the keys still go to row 1's
         // field, which has the focus from the start with its text selected.
         w.ClickLed(7, 7);
-        w.Received(Times(ReportBytes({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+        w.Received(Repeated(ReportBytes({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
         // Typing replaces the selection, one report per change; a third
         // character is refused.
         w.Type("a5");
@@ -385,7 +369,7 @@ TEST_CASE("read")
     w.ClickPushButton(2);
     CHECK(w.Probe().Has("field Row 1 value 00")); // answered once the read is over
     w.ClickLed(1, 0);
-    w.Received(Times(ReportBytes({0x02}), 2));
+    w.Received(Repeated(ReportBytes({0x02}), 2));
 
     // Windows keeps input reports for handles open when they come: feed
     // the report until the read has taken it.
@@ -424,7 +408,7 @@ TEST_CASE("hot-plug")
         w.ClickLed(i % 8, 0);
         row ^= std::uint8_t(1u << (i % 8));
         const Bytes report = ReportBytes({row});
-        CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) == Times(report, 2));
+        CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) == Repeated(report, 2));
         Bytes toLater = w.Fake.Written(later, 0);
         served = !toLater.empty();
         if (served) {
@@ -433,7 +417,7 @@ TEST_CASE("hot-plug")
                 const Bytes rest = w.Fake.Written(later, 2 * kReport - toLater.size(), kWineWait);
                 toLater.insert(toLater.end(), rest.begin(), rest.end());
             }
-            CHECK(toLater == Times(report, 2));
+            CHECK(toLater == Repeated(report, 2));
         } else
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
@@ -444,7 +428,7 @@ TEST_CASE("hot-plug")
     for (int i = 0; i < 3; ++i) {
         w.ClickLed(i, 1);
         CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) ==
-              Times(ReportBytes({row, std::uint8_t((2u << i) - 1)}), 2));
+              Repeated(ReportBytes({row, std::uint8_t((2u << i) - 1)}), 2));
     }
 }
 
@@ -532,7 +516,7 @@ TEST_CASE("accessibility")
     }
     // The default action is a click: it lights the LED and sends as one.
     CHECK(w.Probe({"toggle", LedName(7, 7)}).Lines.empty());
-    w.Received(Times(ReportBytes({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
+    w.Received(Repeated(ReportBytes({0, 0, 0, 0, 0, 0, 0, 0x80}), 2));
     seen = w.Probe();
     CHECK(seen.Has("led " + LedName(7, 7) + " lit checkbutton"));
     CHECK(seen.Has("field Row 8 value 80"));

@@ -157,20 +157,20 @@ int Walk(HWND form)
     return 0;
 }
 
-struct Control {
+struct ProbedControl {
     HWND Window;
     std::string Class;
     IAccessible* Object = nullptr;
     std::string Name;
 };
 
-std::vector<Control> Controls(HWND form)
+std::vector<ProbedControl> Controls(HWND form)
 {
-    std::vector<Control> controls;
+    std::vector<ProbedControl> controls;
     for (HWND child = ::GetWindow(form, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         wchar_t className[64] = {};
         ::GetClassNameW(child, className, 64);
-        Control control{child, Narrow(className), nullptr, {}};
+        ProbedControl control{child, Narrow(className), nullptr, {}};
         // oleacc asks the window with a bounded WM_GETOBJECT, which a
         // loaded machine can let run out: ask again, for at most 5 s.
         HRESULT got = E_FAIL;
@@ -220,9 +220,9 @@ int main(int argc, char** argv)
     VARIANT self;
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
-    const std::vector<Control> controls = Controls(form);
+    const std::vector<ProbedControl> controls = Controls(form);
     if (argc == 3 && std::string(argv[1]) == "toggle") {
-        for (const Control& control : controls)
+        for (const ProbedControl& control : controls)
             if (control.Object && control.Name == argv[2])
                 return control.Object->accDoDefaultAction(self) == S_OK ? 0 : 3;
         std::printf("no control named %s\n", argv[2]);
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
     RECT client;
     ::GetClientRect(form, &client);
     std::printf("client %ld %ld\n", client.right, client.bottom);
-    for (const Control& control : controls) {
+    for (const ProbedControl& control : controls) {
         if (control.Class == "LedsLedButton" && control.Object) {
             VARIANT state, role;
             const bool lit = control.Object->get_accState(self, &state) == S_OK && state.vt == VT_I4 &&
