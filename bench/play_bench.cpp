@@ -160,6 +160,16 @@ std::vector<FakeHidraw::Device> PlugMatrices(FakeHidraw& fake, int count)
     return nodes;
 }
 
+// The matrices of the list as it stands, in list order: a play's targets.
+std::vector<device::HidDevice*> Matrices(device::DeviceList& devices)
+{
+    std::vector<device::HidDevice*> matrices;
+    for (int i = 0; i < devices.Count(); ++i)
+        if (device::IsLedMatrix(devices.Device(i)))
+            matrices.push_back(&devices.Device(i));
+    return matrices;
+}
+
 std::vector<int> Masters(const std::vector<FakeHidraw::Device>& nodes)
 {
     std::vector<int> masters;
@@ -190,13 +200,7 @@ void TimedPlayFigures()
     loops::PollEventLoop loop;
     device::DeviceList devices(device::CreatePlatformHidBackend(loop), loop);
     devices.Rescan();
-    const ledsctl::Player::Targets targets = [&] {
-        std::vector<device::HidDevice*> matrices;
-        for (int i = 0; i < devices.Count(); ++i)
-            if (device::IsLedMatrix(devices.Device(i)))
-                matrices.push_back(&devices.Device(i));
-        return matrices;
-    };
+    const ledsctl::Player::Targets targets = [&] { return Matrices(devices); };
     Drain drain(Masters(nodes));
     const ledsctl::StopRequest stop(loop);
     ledsctl::PlayFigures figures;
@@ -271,13 +275,7 @@ void OpensFigure()
     CountingBackend& backend = *counting;
     device::DeviceList devices(std::move(counting), loop);
     devices.Rescan();
-    const ledsctl::Player::Targets targets = [&] {
-        std::vector<device::HidDevice*> matrices;
-        for (int i = 0; i < devices.Count(); ++i)
-            if (device::IsLedMatrix(devices.Device(i)))
-                matrices.push_back(&devices.Device(i));
-        return matrices;
-    };
+    const ledsctl::Player::Targets targets = [&] { return Matrices(devices); };
     std::vector<int> masters = Masters(nodes);
     // The ninth is plugged in halfway, from the play's own thread between frames.
     FakeHidraw::Device late;

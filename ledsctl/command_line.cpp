@@ -103,6 +103,14 @@ std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vecto
 
 } // namespace
 
+OptionWord SplitOptionWord(std::string_view argument)
+{
+    const auto equals = argument.find('=');
+    if (equals == std::string_view::npos)
+        return {argument, std::nullopt};
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string_view>& arguments)
 {
     Invocation invocation;
@@ -150,12 +158,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             i += taken - 1;
             continue;
         }
-        std::string_view key = argument;
-        std::optional<std::string_view> value;
-        if (const auto equals = argument.find('='); equals != std::string_view::npos) {
-            key = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
+        auto [key, value] = SplitOptionWord(argument);
         const auto option = kOptions.find(key);
         if (option == kOptions.end())
             return UsageError{"unknown option " + std::string(key)};

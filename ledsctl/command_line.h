@@ -31,6 +31,14 @@ struct UsageError {
     std::string Message; // one line naming what was wrong
 };
 
+// An option as typed: "--speed=20" is "--speed" with the value "20",
+// "--speed" alone has none (it may take the next argument).
+struct OptionWord {
+    std::string_view Key;
+    std::optional<std::string_view> Value;
+};
+OptionWord SplitOptionWord(std::string_view argument);
+
 // Reads the arguments after the program's name. Options may stand anywhere
 // after the command, as "--opt VALUE" or "--opt=VALUE"; "--" ends them.
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string_view>& arguments);

@@ -60,13 +60,7 @@ bool FollowsDevices(Verb verb) { return verb == Verb::Play || verb == Verb::Text
 std::variant<std::size_t, UsageError> ParseShowOption(const std::vector<std::string_view>& arguments, std::size_t at,
                                                       Invocation& invocation, std::set<std::string>& given)
 {
-    const std::string_view argument = arguments[at];
-    std::string_view key = argument;
-    std::optional<std::string_view> value;
-    if (const auto equals = argument.find('='); equals != std::string_view::npos) {
-        key = argument.substr(0, equals);
-        value = argument.substr(equals + 1);
-    }
+    auto [key, value] = SplitOptionWord(arguments[at]);
     const auto found = kShowOptions.find(key);
     if (found == kShowOptions.end())
         return std::size_t{0};
