@@ -36,6 +36,20 @@ std::optional<std::chrono::milliseconds> Hold(std::string_view word)
     return std::chrono::milliseconds(*value);
 }
 
+// A frame's line: eight values of two upper-case digits, " @MS" with a hold.
+void AppendLine(const Frame& frame, std::string& text)
+{
+    for (std::size_t r = 0; r < frame.Rows.size(); ++r) {
+        if (r)
+            text += ' ';
+        text += device::RowText(frame.Rows[r]);
+    }
+    if (frame.Hold) {
+        text += " @";
+        text += std::to_string(frame.Hold->count());
+    }
+}
+
 } // namespace
 
 LineResult ParseFrameLine(std::string_view line)
@@ -123,11 +137,19 @@ std::string Describe(const FrameError& error) { return "line " + std::to_string(
 std::string FrameLine(const Frame& frame)
 {
     std::string line;
-    for (std::size_t r = 0; r < 8; ++r)
-        line += (r ? " " : "") + device::RowText(frame.Rows[r]);
-    if (frame.Hold)
-        line += " @" + std::to_string(frame.Hold->count());
+    AppendLine(frame, line);
     return line;
+}
+
+std::string WriteFrames(const std::vector<Frame>& frames)
+{
+    std::string text;
+    text.reserve(frames.size() * 32);
+    for (const Frame& frame : frames) {
+        AppendLine(frame, text);
+        text += '\n';
+    }
+    return text;
 }
 
 void LineSplitter::Add(std::string_view bytes)

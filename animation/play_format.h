@@ -59,6 +59,10 @@ std::string Describe(const FrameError& error);
 // upper-case digits, and " @MS" when the frame has a hold.
 std::string FrameLine(const Frame& frame);
 
+// The whole text that ParseFrames reads back as `frames`: a FrameLine and
+// a line feed for each frame, in UTF-8 (ASCII, in fact).
+std::string WriteFrames(const std::vector<Frame>& frames);
+
 // One line of a text, numbered from 1.
 struct NumberedLine {
     int Number = 0;
