@@ -1,9 +1,9 @@
-#include "ledsctl/frame_format.h"
+#include "animation/play_format.h"
 
 #include "device/row_value.h"
-#include "ledsctl/whole_number.h"
+#include "animation/whole_number.h"
 
-namespace ledsctl {
+namespace animation {
 
 namespace {
 
@@ -34,6 +34,20 @@ std::optional<std::chrono::milliseconds> Hold(std::string_view word)
     if (!value)
         return std::nullopt;
     return std::chrono::milliseconds(*value);
+}
+
+// A frame's line: eight values of two upper-case digits, " @MS" with a hold.
+void AppendLine(const Frame& frame, std::string& text)
+{
+    for (std::size_t r = 0; r < frame.Rows.size(); ++r) {
+        if (r)
+            text += ' ';
+        text += device::RowText(frame.Rows[r]);
+    }
+    if (frame.Hold) {
+        text += " @";
+        text += std::to_string(frame.Hold->count());
+    }
 }
 
 } // namespace
@@ -123,11 +137,19 @@ std::string Describe(const FrameError& error) { return "line " + std::to_string(
 std::string FrameLine(const Frame& frame)
 {
     std::string line;
-    for (std::size_t r = 0; r < 8; ++r)
-        line += (r ? " " : "") + device::RowText(frame.Rows[r]);
-    if (frame.Hold)
-        line += " @" + std::to_string(frame.Hold->count());
+    AppendLine(frame, line);
     return line;
+}
+
+std::string WriteFrames(const std::vector<Frame>& frames)
+{
+    std::string text;
+    text.reserve(frames.size() * 32);
+    for (const Frame& frame : frames) {
+        AppendLine(frame, text);
+        text += '\n';
+    }
+    return text;
 }
 
 void LineSplitter::Add(std::string_view bytes)
@@ -162,4 +184,4 @@ std::optional<NumberedLine> LineSplitter::Next(bool endOfInput)
     return NumberedLine{++lines_, std::string(rest.substr(0, end)), false};
 }
 
-} // namespace ledsctl
+} // namespace animation
