@@ -5,16 +5,12 @@
 ROWS=0102040810204080
 R=$(usb_report $ROWS)
 
-# Fills the stalled gadget's queue with writes that wait in the background
-# (their pids in fillers), so that the next write to it waits too.
+# Fills the stalled gadget's queue: writes on one descriptor until one
+# waits out usbhid's time-out (5 s); then the gadget holds all it can and
+# no write is in flight, so the next write to it is the one that waits.
 fill_queue() {
-    local i
-    fillers=()
-    for i in 1 2 3 4 5 6; do
-        ledsctl set --device "${NODE[$1]}" $ROWS >/dev/null 2>&1 &
-        fillers+=($!)
-    done
-    sleep 1
+    perl -e 'open(my $f, "+<", $ARGV[0]) or die; for (1 .. 32) { defined syswrite($f, pack("C9", (0) x 9)) or exit 0 } exit 1' \
+        "${NODE[$1]}" || problem "$1 took every write while stalled"
 }
 
 make_gadget u1 matrix 0140 dummy_udc.0 "$D_MATRIX" || echo "FAIL usb: gadget u1 not made" >>"$results"
@@ -92,31 +88,41 @@ want_status 4
 want_err "${NODE[u1]}: write failed: timed out"
 want_usb_received u2 00000000000000aa
 resume_gadget u1
-wait "${fillers[@]}"
 usb_received u1 >/dev/null
 end_case
 
+# How long a write to the healthy matrix waits while one to the stalled
+# matrix is in flight: by write(2), as the program writes, and by
+# HIDIOCSOUTPUT, the ioctl that sends the same output report; each also with
+# nothing stalled. A figure, not a check (bench/usb_stall.sh prints it): what
+# is checked is that every report arrives.
+# ms_of COMMAND...: how long it took, in $took.
+ms_of() {
+    local start=$(date +%s%3N)
+    "$@" >/dev/null 2>&1
+    took=$(( $(date +%s%3N) - start ))
+}
+# by_ioctl NODE LAST_BYTE: one report by HIDIOCSOUTPUT(9).
+by_ioctl() {
+    perl -e 'open(my $f, "+<", $ARGV[0]) or die; ioctl($f, 0xC009480B, pack("C9", 0, 0,0,0,0,0,0,0, hex($ARGV[1]))) or die' "$1" "$2"
+}
 begin "usb: probe, the healthy matrix while the stalled one's write waits"
+ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B1; alone_write=$took
+ms_of by_ioctl "${NODE[u2]}" 0xB2; alone_ioctl=$took
 stall_gadget u1
 fill_queue u1
 ledsctl set --device "${NODE[u1]}" $ROWS >/dev/null 2>&1 &
-blocked=$!
+staller=$!
 sleep 0.5
-start_ms=$(date +%s%3N)
-ctl set --device "${NODE[u2]}" 00000000000000BB
-write_ms=$(( $(date +%s%3N) - start_ms ))
-start_ms=$(date +%s%3N)
-# HIDIOCSOUTPUT(9): the output report by ioctl, not write(2).
-perl -e 'open(my $f, "+<", $ARGV[0]) or die "open: $!"; my $r = pack("C9", 0, 0,0,0,0,0,0,0,0xCC);
-         ioctl($f, 0xC009480B, $r) or die "ioctl: $!";' "${NODE[u2]}" 2>/tmp/perl.err
-ioctl_status=$?
-ioctl_ms=$(( $(date +%s%3N) - start_ms ))
-details+=("u2 by write(2) took $write_ms ms, by HIDIOCSOUTPUT $ioctl_ms ms (status $ioctl_status $(cat /tmp/perl.err))")
-echo "usb probe: u2 by write $write_ms ms, by ioctl $ioctl_ms ms" >&2
-await_usb u2 2
-want_usb_received u2 00000000000000bb 00000000000000cc
+ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B3; stalled_write=$took
+ms_of by_ioctl "${NODE[u2]}" 0xB4; stalled_ioctl=$took
+figure="the healthy matrix's write: alone $alone_write ms by write(2), $alone_ioctl ms by HIDIOCSOUTPUT; with one stalled $stalled_write ms by write(2), $stalled_ioctl ms by HIDIOCSOUTPUT (each a whole process)"
+details+=("$figure")
+echo "usb figure: $figure" >&2
+await_usb u2 4
+want_usb_received u2 00000000000000b1 00000000000000b2 00000000000000b3 00000000000000b4
 resume_gadget u1
-wait "${fillers[@]}" "$blocked"
+wait "$staller"
 usb_received u1 >/dev/null
 end_case
 
@@ -133,7 +139,6 @@ status=$? err=$(cat /tmp/set.err)
 details+=("exit $status${err:+, stderr \"$err\"}")
 want_status 1
 want_err "$node_u1: gone"
-wait "${fillers[@]}"
 bind_gadget u1
 end_case
 
