@@ -4,6 +4,7 @@
 #include "animation/limits.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,7 +38,7 @@ struct RowsFault {
 
 // The rows as the play format and `set` write them: eight values of one or
 // two hex digits, or one word of 16 hex digits, two per row.
-std::variant<MatrixRows, RowsFault> ParseRowWords(const std::vector<std::string_view>& words);
+std::variant<MatrixRows, RowsFault> ParseRowWords(std::span<const std::string_view> words);
 
 // Reads one line, without its line break (a trailing carriage return is
 // taken as part of the break).

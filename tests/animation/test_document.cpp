@@ -60,20 +60,26 @@ TEST_CASE("each operation on the middle of three frames, and undo and redo of it
         {"type a row",
          [](Document& d) { return d.EditCurrent(FormEdit::TypeRow, 5, WithRow(d.CurrentFrame().Rows, 5, 0x3C)); },
          {{kA, {WithRow(kB.Rows, 5, 0x3C), kB.Hold}, kC}, 1}},
-        {"set all", [&](Document& d) { return d.EditCurrent(FormEdit::SetAll, -1, allLit); },
+        {"set all",
+         [&](Document& d) { return d.EditCurrent(FormEdit::SetAll, -1, allLit); },
          {{kA, {allLit, kB.Hold}, kC}, 1}},
-        {"clear all", [](Document& d) { return d.EditCurrent(FormEdit::ClearAll, -1, MatrixRows{}); },
+        {"clear all",
+         [](Document& d) { return d.EditCurrent(FormEdit::ClearAll, -1, MatrixRows{}); },
          {{kA, {MatrixRows{}, kB.Hold}, kC}, 1}},
-        {"load what was read", [](Document& d) { return d.EditCurrent(FormEdit::Load, -1, kC.Rows); },
+        {"load what was read",
+         [](Document& d) { return d.EditCurrent(FormEdit::Load, -1, kC.Rows); },
          {{kA, {kC.Rows, kB.Hold}, kC}, 1}},
-        {"invert the frame", [](Document& d) { return d.Apply(Transform::Invert, Scope::CurrentFrame); },
+        {"invert the frame",
+         [](Document& d) { return d.Apply(Transform::Invert, Scope::CurrentFrame); },
          {{kA, {Transformed(kB.Rows, Transform::Invert), kB.Hold}, kC}, 1}},
-        {"shift every frame left", [](Document& d) { return d.Apply(Transform::ShiftLeft, Scope::EveryFrame); },
+        {"shift every frame left",
+         [](Document& d) { return d.Apply(Transform::ShiftLeft, Scope::EveryFrame); },
          {{{Transformed(kA.Rows, Transform::ShiftLeft), kA.Hold},
            {Transformed(kB.Rows, Transform::ShiftLeft), kB.Hold},
            {Transformed(kC.Rows, Transform::ShiftLeft), kC.Hold}},
           1}},
-        {"rotate every frame", [](Document& d) { return d.Apply(Transform::RotateRight, Scope::EveryFrame); },
+        {"rotate every frame",
+         [](Document& d) { return d.Apply(Transform::RotateRight, Scope::EveryFrame); },
          {{{Transformed(kA.Rows, Transform::RotateRight), kA.Hold},
            {Transformed(kB.Rows, Transform::RotateRight), kB.Hold},
            {Transformed(kC.Rows, Transform::RotateRight), kC.Hold}},
@@ -94,12 +100,15 @@ TEST_CASE("each operation on the middle of three frames, and undo and redo of it
         {"move earlier", [](Document& d) { return d.MoveEarlier(); }, {{kB, kA, kC}, 0}},
         {"move later", [](Document& d) { return d.MoveLater(); }, {{kA, kC, kB}, 2}},
         {"drag the first after the last", [](Document& d) { return d.Move(0, 2); }, {{kB, kC, kA}, 2}},
-        {"set a hold", [](Document& d) { return d.SetHold(milliseconds(900)); },
+        {"set a hold",
+         [](Document& d) { return d.SetHold(milliseconds(900)); },
          {{kA, {kB.Rows, milliseconds(900)}, kC}, 1}},
-        {"clear the hold", [](Document& d) { return d.SetHold(std::nullopt); },
-         {{kA, {kB.Rows, std::nullopt}, kC}, 1}},
+        {"clear the hold", [](Document& d) { return d.SetHold(std::nullopt); }, {{kA, {kB.Rows, std::nullopt}, kC}, 1}},
         {"paste one frame", [](Document& d) { return d.Replace(d.Current(), kC); }, {{kA, kC, kC}, 1}},
-        {"paste frames after", [](Document& d) { return d.Insert(d.Current() + 1, {kC, kA}); },
+        {"paste frames after",
+         [](Document& d) {
+             return d.Insert(d.Current() + 1, {kC, kA});
+         },
          {{kA, kB, kC, kA, kC}, 2}},
     };
     for (const auto& c : cases) {
@@ -114,10 +123,8 @@ TEST_CASE("each operation on the middle of three frames, and undo and redo of it
             const char* Where;
             std::vector<Frame> Frames;
             std::size_t Current;
-        } places[] = {{"first", {kA, kB, kC}, 0},
-                      {"middle", {kA, kB, kC}, 1},
-                      {"last", {kA, kB, kC}, 2},
-                      {"only", {kB}, 0}};
+        } places[] = {
+            {"first", {kA, kB, kC}, 0}, {"middle", {kA, kB, kC}, 1}, {"last", {kA, kB, kC}, 2}, {"only", {kB}, 0}};
         for (const auto& place : places) {
             CAPTURE(place.Where);
             Document document = At(place.Frames, place.Current);

@@ -58,4 +58,3 @@ struct Editor {
                                   WritesWhenTold.push_back(Backend->Writes().size());
                               }};
 };
-

@@ -34,12 +34,18 @@ TEST_CASE("each operation beside the form sends the frame to show once, when it 
         std::size_t Current;
     } cases[] = {
         {"undo the click", [](editor::MatrixEditor& e) { e.Undo(); }, {Sent(kDiagonal)}, 1},
-        {"undo and redo", [](editor::MatrixEditor& e) { e.Undo(), e.Redo(); },
-         {Sent(kDiagonal), ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x81})}, 1},
-        {"invert the frame", [](editor::MatrixEditor& e) { e.Transform(Transform::Invert, Scope::CurrentFrame); },
-         {ReportBytes({0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7E})}, 1},
-        {"flip every frame", [](editor::MatrixEditor& e) { e.Transform(Transform::FlipTopBottom, Scope::EveryFrame); },
-         {ReportBytes({0x81, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01})}, 1},
+        {"undo and redo",
+         [](editor::MatrixEditor& e) { e.Undo(), e.Redo(); },
+         {Sent(kDiagonal), ReportBytes({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x81})},
+         1},
+        {"invert the frame",
+         [](editor::MatrixEditor& e) { e.Transform(Transform::Invert, Scope::CurrentFrame); },
+         {ReportBytes({0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7E})},
+         1},
+        {"flip every frame",
+         [](editor::MatrixEditor& e) { e.Transform(Transform::FlipTopBottom, Scope::EveryFrame); },
+         {ReportBytes({0x81, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01})},
+         1},
         {"go to the next frame", [](editor::MatrixEditor& e) { e.GoToFrame(2); }, {Sent(kCorner)}, 2},
         {"go to the frame shown", [](editor::MatrixEditor& e) { e.GoToFrame(1); }, {}, 1},
         {"a new blank frame", [](editor::MatrixEditor& e) { e.InsertFrame(); }, {ReportBytes({})}, 2},
@@ -48,7 +54,12 @@ TEST_CASE("each operation beside the form sends the frame to show once, when it 
         {"move earlier", [](editor::MatrixEditor& e) { e.MoveFrameEarlier(); }, {}, 0},
         {"a hold", [](editor::MatrixEditor& e) { e.SetHold(milliseconds(70)); }, {}, 1},
         {"paste a frame", [](editor::MatrixEditor& e) { e.PasteFrames({kHeart}); }, {Sent(kHeart)}, 1},
-        {"paste frames", [](editor::MatrixEditor& e) { e.PasteFrames({kCorner, kHeart}); }, {Sent(kCorner)}, 2},
+        {"paste frames",
+         [](editor::MatrixEditor& e) {
+             e.PasteFrames({kCorner, kHeart});
+         },
+         {Sent(kCorner)},
+         2},
         {"open", [](editor::MatrixEditor& e) { e.Open(animation::Document({kDiagonal})); }, {Sent(kDiagonal)}, 0},
     };
     for (const auto& c : cases) {
@@ -71,11 +82,11 @@ TEST_CASE("the form's operations keep their sends and each is one step to undo")
     Editor e;
     std::size_t documentChanges = 0;
     e.Edit.OnDocumentChange([&] { ++documentChanges; });
-    e.Edit.ToggleLed(0, 0);      // 2 sends
-    e.Edit.SetRowText(3, "3");   // 1
-    e.Edit.SetRowText(3, "3c");  // 1, the same step
-    e.Edit.SetAll();             // 1
-    e.Edit.SetAll();             // 1, and no step
+    e.Edit.ToggleLed(0, 0);     // 2 sends
+    e.Edit.SetRowText(3, "3");  // 1
+    e.Edit.SetRowText(3, "3c"); // 1, the same step
+    e.Edit.SetAll();            // 1
+    e.Edit.SetAll();            // 1, and no step
     CHECK(e.SentTo(0).size() == 6);
     CHECK(e.Texts()[3] == "FF");
     CHECK(documentChanges == 4);
@@ -88,8 +99,7 @@ TEST_CASE("the form's operations keep their sends and each is one step to undo")
     CHECK(e.Texts()[3] == "00");
     e.Edit.Undo(); // the click
     e.Edit.Undo(); // nothing left: nothing sent
-    CHECK(e.SentTo(0) ==
-          Reports{ReportBytes({0x01, 0, 0, 0x3C}), ReportBytes({0x01}), ReportBytes({})});
+    CHECK(e.SentTo(0) == Reports{ReportBytes({0x01, 0, 0, 0x3C}), ReportBytes({0x01}), ReportBytes({})});
     CHECK_FALSE(e.Edit.Document().Modified());
 
     // Read loads the frame as a step and sends nothing.
