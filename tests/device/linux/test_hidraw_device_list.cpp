@@ -522,6 +522,9 @@ TEST_CASE("a failed write is gone when the node or its sysfs device is no longer
 {
     // A USB matrix unplugged mid-write fails it with EPROTO, a stalled one
     // with ETIMEDOUT; only what is left of the device tells the two apart.
+    // (The node hanging up a moment after the EPROTO, as real hidraw does
+    // while the node is still there, cannot be had from a pseudo-terminal:
+    // the kernel tier's unbind case covers it.)
     enum class Left { Everything, NoNode, NoSysfsDevice };
     const struct {
         const char* Name;
