@@ -7,6 +7,7 @@
 #include "animation/orientation.h"
 #include "ledsctl/play_commands.h"
 #include "device/row_value.h"
+#include "ledsctl/standard_streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,9 +138,11 @@ int List(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         entry.Close();
         if (IsRefusal(opened) && !refused)
             refused = opened;
-        std::fprintf(out, "%s\t%04x:%04x\t%04x:%04x\t%u\t%u\t%s%s\n", entry.Info().Node.c_str(), entry.VendorId(),
-                     entry.ProductId(), caps.UsagePage, caps.Usage, caps.InputReportByteLength,
-                     caps.OutputReportByteLength, AccessText(opened).c_str(), ReportIdField(entry).c_str());
+        char ids[64];
+        std::snprintf(ids, sizeof ids, "\t%04x:%04x\t%04x:%04x\t%u\t%u\t", entry.VendorId(), entry.ProductId(),
+                      caps.UsagePage, caps.Usage, caps.InputReportByteLength, caps.OutputReportByteLength);
+        if (!WriteOutput(out, entry.Info().Node + ids + AccessText(opened) + ReportIdField(entry) + "\n"))
+            return kTransferFailed;
     }
     if (refused)
         std::fprintf(err, "ledsctl: some devices cannot be opened: %s\n", RefusalHint(*refused));
@@ -289,8 +292,7 @@ int Read(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         std::string rows;
         for (int r = 0; r < device::led_report::kRows; ++r)
             rows += (r ? " " : "") + device::RowText(shown[static_cast<std::size_t>(r)]);
-        std::fprintf(out, "%s\n", rows.c_str());
-        return kDone;
+        return WriteOutput(out, rows + "\n") ? kDone : kTransferFailed;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/fake_hidraw.h"
 #include "tests/ledsctl/ledsctl_devices.h"
 #include "tests/ledsctl/ledsctl_play_frames.h"
+#include "tests/ledsctl/ledsctl_usage_cases.h"
 #include "tests/support/child_process.h"
 #include "device/led_matrix.h"
 
@@ -179,10 +180,7 @@ TEST_CASE("a bad frame, file or picture is refused with what is wrong, and nothi
 
 TEST_CASE("bad options of the new commands are usage errors that name the fault")
 {
-    const struct {
-        std::vector<std::string> Arguments;
-        std::string Message;
-    } cases[] = {
+    const UsageCase cases[] = {
         {{"play", "-", "--loop"}, "--loop cannot repeat standard input"},
         {{"play", "--loop", "3"}, "--loop cannot repeat standard input"},
         {{"play", "a", "b"}, "play takes a file, not 2 arguments"},
@@ -203,12 +201,13 @@ TEST_CASE("bad options of the new commands are usage errors that name the fault"
         {{"play", "f", "--frames"}, "--frames is for text and image"},
         {{"set", "0102040810204080", "--loop"}, "--loop is for play, text and image"},
         {{"text", "hi", "--frames=yes"}, "--frames takes no value"},
-        {{"text", "hi", "--frames", "--clear-on-exit"}, "--clear-on-exit shows nothing with --frames"},
         {{"image", "p.pbm", "--interval"}, "--interval needs a value"},
         {{"play", "f", "--rotate", "90", "--rotate=180"}, "--rotate given twice"},
         {{"text", "hi", "--loop", "--loop"}, "--loop given twice"},
     };
-    for (const auto& c : cases) {
+    std::vector<UsageCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), kUnusedOptionCases.begin(), kUnusedOptionCases.end());
+    for (const auto& c : all) {
         CAPTURE(c.Message);
         const ChildResult result = RunChild(kLedsctl, c.Arguments);
         CHECK(result.Status == 2);
