@@ -25,7 +25,49 @@ std::vector<std::string_view> Words(std::string_view text)
     return words;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// The length of the UTF-8 sequence of a printable character at `at`, or 0:
+// a control character (C0, DEL, C1), or a byte of no well-formed sequence.
+std::size_t PrintableLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size())
+        return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0 || code == 0xFEFF)
+        return 0;
+    return length;
+}
+
+// A word of a line as a message quotes it: whole, with a byte that prints
+// as nothing (or stops the message, as a NUL does) written \xNN.
+std::string Quoted(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = PrintableLength(text, i); length > 0) {
+            quoted.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(text[i++]);
+        quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return quoted + "\"";
+}
+
+// What every text may begin with, and is no part of its first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // "@MS": a whole number of milliseconds from 1 to kMaxHold.
 std::optional<std::chrono::milliseconds> Hold(std::string_view word)
@@ -141,25 +183,36 @@ bool LineSplitter::HasLine() const { return pending_.find('\n', start_) != std::
 
 std::optional<NumberedLine> LineSplitter::Next(bool endOfInput)
 {
-    const std::string_view rest = std::string_view(pending_).substr(start_);
+    std::string_view rest = std::string_view(pending_).substr(start_);
     const std::size_t end = rest.find('\n');
-    if (end == std::string_view::npos) {
-        if (rest.size() > kMaxLineLength) {
+    std::string_view line = rest.substr(0, end);
+    // A first line may begin with a byte-order mark (Notepad writes one):
+    // none of the line's.
+    if (lines_ == 0 && line.starts_with(kByteOrderMark))
+        line.remove_prefix(kByteOrderMark.size());
+    // A carriage return before the line feed is the break's, not the line's
+    // (and may be all of the break that has arrived).
+    const bool carriageReturn = line.ends_with('\r');
+    if (line.size() - (carriageReturn ? 1 : 0) > kMaxLineLength) {
+        if (end == std::string_view::npos) {
             pending_.clear();
             start_ = 0;
-            // The rest of that line is never read: the caller stops at the refusal.
-            return NumberedLine{++lines_, {}, true};
+        } else {
+            start_ += end + 1;
         }
+        // The rest of a line not whole yet is never read: the caller stops at the refusal.
+        return NumberedLine{++lines_, {}, true};
+    }
+    if (end == std::string_view::npos) {
         if (!endOfInput || rest.empty())
             return std::nullopt;
-        NumberedLine last{++lines_, std::string(rest), false};
         start_ = pending_.size();
-        return last;
+    } else {
+        start_ += end + 1;
     }
-    start_ += end + 1;
-    if (end > kMaxLineLength)
-        return NumberedLine{++lines_, {}, true};
-    return NumberedLine{++lines_, std::string(rest.substr(0, end)), false};
+    if (carriageReturn)
+        line.remove_suffix(1);
+    return NumberedLine{++lines_, std::string(line), false};
 }
 
 } // namespace animation

@@ -62,12 +62,12 @@ std::string FrameLine(const Frame& frame);
 // One line of a text, numbered from 1.
 struct NumberedLine {
     int Number = 0;
-    std::string Text;
+    std::string Text;     // without its break (LF or CR LF), nor the first line's byte-order mark
     bool TooLong = false; // longer than kMaxLineLength: Text is empty
 };
 
 // Cuts a text that arrives in pieces (a pipe, a file read in chunks) into
-// lines.
+// lines. A UTF-8 byte-order mark at the start of the text is skipped.
 class LineSplitter {
 public:
     void Add(std::string_view bytes);
