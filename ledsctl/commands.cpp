@@ -239,8 +239,11 @@ int Read(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         return kUsage;
     }
     // The first matrix there that sends reports; no other is tried unless
-    // that one is found gone.
+    // that one is found gone. --timeout bounds the reading of all of them:
+    // the next one tried has what the first left of it.
     const auto deadline = Deadline(invocation);
+    const auto timeout = invocation.Timeout.value_or(device::kInputReportWait);
+    std::optional<Clock::time_point> readEnd;
     GoneSet gone;
     device::HidDevice* device = nullptr;
     const auto first = [&] {
@@ -269,8 +272,12 @@ int Read(const Invocation& invocation, device::DeviceList& devices, loops::Runna
             return kCannotOpen;
         }
         device::LedReport report{}; // rows a short report leaves out read as 00
-        const auto timeout = invocation.Timeout.value_or(device::kInputReportWait);
-        const device::IoResult read = device::ReadLedReport(*device, report, timeout);
+        if (!readEnd)
+            readEnd = Clock::now() + timeout;
+        const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(*readEnd - Clock::now()),
+                                   std::chrono::milliseconds(0));
+        const device::IoResult read = left.count() > 0 ? device::ReadLedReport(*device, report, left)
+                                                       : device::IoResult::Failure(ETIMEDOUT, "read");
         device->Close();
         if (read.Errno == ETIMEDOUT) {
             std::fprintf(err, "ledsctl: %s sent no report within %lld ms\n", device->Info().Node.c_str(),

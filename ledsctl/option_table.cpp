@@ -13,14 +13,10 @@ constexpr std::size_t kUsageWidth = 80;
 const std::vector<CommandSpec>& Commands()
 {
     static const std::vector<CommandSpec> commands = {
-        {"list", Verb::List, "", std::nullopt},
-        {"set", Verb::Set, "ROWS", std::nullopt},
-        {"clear", Verb::Set, "", std::nullopt},
-        {"fill", Verb::Set, "", std::nullopt},
-        {"read", Verb::Read, "", std::nullopt},
-        {"play", Verb::Play, "[FILE|-]", std::nullopt},
-        {"text", Verb::Text, "MESSAGE", std::nullopt},
-        {"image", Verb::Image, "FILE", std::nullopt},
+        {"list", Verb::List, "", std::nullopt},           {"set", Verb::Set, "ROWS", std::nullopt},
+        {"clear", Verb::Set, "", std::nullopt},           {"fill", Verb::Set, "", std::nullopt},
+        {"read", Verb::Read, "", std::nullopt},           {"play", Verb::Play, "[FILE|-]", std::nullopt},
+        {"text", Verb::Text, "MESSAGE", std::nullopt},    {"image", Verb::Image, "FILE", std::nullopt},
         {"identify", Verb::Identify, "", Option::Device},
     };
     return commands;
@@ -77,14 +73,16 @@ const std::vector<OptionConflict>& OptionConflicts()
 const CommandSpec* FindCommand(std::string_view name)
 {
     const auto& commands = Commands();
-    const auto found = std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& c) { return c.Name == name; });
+    const auto found =
+        std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& c) { return c.Name == name; });
     return found == commands.end() ? nullptr : &*found;
 }
 
 const OptionSpec* FindOption(std::string_view name)
 {
     const auto& options = Options();
-    const auto found = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return o.Name == name; });
+    const auto found =
+        std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return o.Name == name; });
     return found == options.end() ? nullptr : &*found;
 }
 

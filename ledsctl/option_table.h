@@ -32,8 +32,8 @@ struct OptionSpec {
 struct CommandSpec {
     std::string_view Name; // as typed: set, clear and fill are one Verb
     Verb Command;
-    std::string_view Arguments;   // after the name in its usage line: "ROWS", "[FILE|-]"
-    std::optional<Option> Needs;  // an option it cannot do without (identify's --device)
+    std::string_view Arguments;  // after the name in its usage line: "ROWS", "[FILE|-]"
+    std::optional<Option> Needs; // an option it cannot do without (identify's --device)
 };
 
 // Options that leave another unused: given together, refused with the message.

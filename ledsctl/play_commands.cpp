@@ -168,10 +168,15 @@ int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const 
     // play then keeps.
     animation::MatrixRows found{};
     device::HidDevice& device = *targets().front();
+    // As set --device on it: a matrix that cannot take the rows cannot blink.
+    if (const std::string why = device::WhyNoRows(device); !why.empty()) {
+        std::fprintf(err, "ledsctl: %s: %s: nothing sent\n", device.Info().Node.c_str(), why.c_str());
+        return kUsage;
+    }
     const device::IoResult opened = device.Open();
     if (!opened.Ok()) {
         ReportOpenFailure(device, opened, err);
-        return IsRefusal(opened) ? kCannotOpen : kNoDevice;
+        return IsGone(opened) ? kNoDevice : kCannotOpen;
     }
     device::LedReport report{};
     if (device::ReadLedReport(device, report, kReadWait).Ok())
@@ -186,7 +191,9 @@ int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const 
             all.resize(std::min<std::size_t>(all.size(), 1));
             return all;
         };
-        Player player(loop, devices, first, stop, PlayOptions{}, err);
+        PlayOptions options;
+        options.Identifying = true;
+        Player player(loop, devices, first, stop, options, err);
         FrameList list(std::move(blinks), 1);
         status = player.Play(list);
         player.Show(found); // after a stop too: as it was found

@@ -326,6 +326,37 @@ TEST_CASE("a matrix pulled out during read is gone, not an I/O error")
     }
 }
 
+// Whether the process has ended (and waits to be reaped).
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t state = line.rfind(')') + 2;
+    return line.empty() || (state < line.size() && line[state] == 'Z');
+}
+
+TEST_CASE("read --timeout bounds the whole command: the next matrix tried gets what the first left of it")
+{
+    using namespace std::chrono_literals;
+    LedsctlDevices devices; // neither matrix reports, at first
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess reading(kLedsctl, {"read", "--timeout", "6000"});
+    REQUIRE(WaitsInPoll(reading.Pid()));
+    std::this_thread::sleep_until(start + 3s);
+    devices.Fake.Unplug(devices.Short);
+    // Were the second matrix given the whole timeout again, it would wait
+    // until 9 s, and take a report that comes at 8.5 s; bounded, the command
+    // has ended at 6 s.
+    while (!Ended(reading.Pid()) && std::chrono::steady_clock::now() < start + 8500ms)
+        std::this_thread::sleep_for(20ms);
+    devices.Fake.Feed(devices.Long, {0x99, 0, 0, 0, 0, 0, 0, 0});
+    const ChildResult result = reading.Finish();
+    CHECK(result.Status == 1);
+    CHECK(result.Out.empty());
+    CHECK(result.Err == "ledsctl: /dev/hidraw0: gone\nledsctl: /dev/hidraw1 sent no report within 6000 ms\n");
+}
+
 TEST_CASE("each matrix gets its report ID and its whole output report, or a reason")
 {
     FakeHidraw fake;
