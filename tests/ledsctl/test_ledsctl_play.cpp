@@ -133,6 +133,25 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
     CHECK(devices.Fake.Written(devices.Short, 0).empty());
 }
 
+TEST_CASE("a play file as Windows editors write it plays as any other, from a file or standard input")
+{
+    LedsctlDevices devices;
+    Folder folder;
+    for (const PlayFileCase& c : WindowsTextCases()) {
+        CAPTURE(std::string(c.Name));
+        const ChildResult file = RunChild(kLedsctl, {"play", folder.File("windows.txt", c.Text)});
+        CHECK(file.Status == 0);
+        CheckPlayed(Frames(devices.Fake.Written(devices.Short, 9 * c.Expected.size()), 9), c.Expected, file.Err);
+        ChildProcess streamed(kLedsctl, {"play", "-"}, static_cast<uid_t>(-1), true);
+        streamed.Input(c.Text);
+        streamed.CloseInput();
+        const ChildResult result = streamed.Finish();
+        CHECK(result.Status == 0);
+        CheckPlayed(Frames(devices.Fake.Written(devices.Short, 9 * c.Expected.size()), 9), c.Expected, result.Err);
+        devices.Fake.Written(devices.Long, 0);
+    }
+}
+
 TEST_CASE("set turns the pattern and read undoes it, so read prints what set was given")
 {
     LedsctlDevices devices;
