@@ -9,65 +9,79 @@
 
 namespace ledsctl {
 
-const char* const kUsageText = "usage: ledsctl list [--all]\n"
-                               "       ledsctl set ROWS [--device PATH]\n"
-                               "       ledsctl clear [--device PATH]\n"
-                               "       ledsctl fill [--device PATH]\n"
-                               "       ledsctl read [--device PATH] [--timeout MS]\n"
-                               "       ledsctl play [FILE|-] [--interval MS] [--loop [N]] [--clear-on-exit]\n"
-                               "       ledsctl text MESSAGE [--speed COLUMNS] [--loop [N]] [--frames]\n"
-                               "       ledsctl image FILE [--threshold LEVEL] [--interval MS] [--loop [N]]\n"
-                               "                  [--frames]\n"
-                               "       ledsctl identify --device PATH\n"
-                               "       ledsctl --help | --version\n"
-                               "\n"
-                               "Drives 8x8 USB HID LED matrices.\n"
-                               "\n"
-                               "  list          one line per matrix: node, VID:PID, usage page:usage, input and\n"
-                               "                output report lengths, and whether you can open it now (ok,\n"
-                               "                permission denied, busy, gone); a collection that numbers its\n"
-                               "                reports adds its output report IDs (05, or 01,02; none: -);\n"
-                               "                --all lists every HID collection\n"
-                               "  set ROWS      lights the rows, top row first, bit 0 the leftmost LED: eight\n"
-                               "                values of one or two hex digits (01 02 04 08 10 20 40 80) or one\n"
-                               "                of sixteen (0102040810204080); sent to every matrix\n"
-                               "  clear, fill   set with all rows 00 or FF\n"
-                               "  read          prints the rows of the next report the first matrix that sends\n"
-                               "                reports sends\n"
-                               "  play          shows frames from FILE, or as they arrive on standard input\n"
-                               "                (-, or no FILE), on every matrix: one frame per line, eight\n"
-                               "                row values or sixteen digits as for set, optionally followed\n"
-                               "                by @MS, how long it stays; blank lines and # comments skipped\n"
-                               "  text          scrolls MESSAGE (printable ASCII) from right to left\n"
-                               "  image         shows a PBM or PGM picture: 8x8 is one frame, a strip 8 wide\n"
-                               "                or 8 high several; grey above LEVEL (default half) lights\n"
-                               "  identify      blinks the matrix for two seconds, then shows what it showed\n"
-                               "\n"
-                               "  --device PATH   only the matrix at PATH: a node list prints, or a path to it\n"
-                               "  --timeout MS    how long read waits for a report (default 1000)\n"
-                               "  --wait SECONDS  wait that long for the matrix to be plugged in first; a play\n"
-                               "                  then goes on while no matrix is there\n"
-                               "  --rotate 0|90|180|270\n"
-                               "                  turns the pattern clockwise as seen on the matrix\n"
-                               "  --flip horizontal|vertical\n"
-                               "                  mirrors it, after --rotate; read undoes both\n"
-                               "  --interval MS   how long a frame without @MS stays (default 100)\n"
-                               "  --loop [N]      shows the frames N times, or until stopped (not with -)\n"
-                               "  --speed COLUMNS columns per second text scrolls by (default 10)\n"
-                               "  --threshold LEVEL  the grey level above which a pixel lights\n"
-                               "  --frames        prints the frames in the play format instead of showing them\n"
-                               "  --clear-on-exit darkens the matrices when the play ends or is stopped\n"
-                               "  each option at most once, anywhere after the command\n"
-                               "\n"
-                               "Exit status:\n"
-                               "  0  done\n"
-                               "  1  no matrix there: none found, or every one gone before it was served (for\n"
-                               "     read: also no report within the timeout)\n"
-                               "  2  usage error, or --device names a matrix that cannot do what is asked\n"
-                               "  3  a matrix is there but could not be opened (permission denied, busy, or\n"
-                               "     another fault of the open)\n"
-                               "  4  a write or read failed, a matrix cannot take the rows, a matrix went while\n"
-                               "     others were served, or standard output could not be written\n";
+const char* const kUsageText =
+    "usage: ledsctl list [--all]\n"
+    "       ledsctl set ROWS [--device PATH]\n"
+    "       ledsctl clear [--device PATH]\n"
+    "       ledsctl fill [--device PATH]\n"
+    "       ledsctl read [--device PATH] [--timeout MS]\n"
+    "       ledsctl play [FILE|-] [--interval MS] [--loop [N]] [--clear-on-exit]\n"
+    "       ledsctl text MESSAGE [--speed COLUMNS] [--loop [N]] [--frames]\n"
+    "       ledsctl image FILE [--format FORMAT] [--fit] [--threshold LEVEL]\n"
+    "                  [--dither ordered|diffusion] [--interval MS] [--loop [N]] [--frames]\n"
+    "       ledsctl convert IN|- OUT|- [--format FORMAT] [--to FORMAT] [--scale N]\n"
+    "       ledsctl identify --device PATH\n"
+    "       ledsctl --help | --version\n"
+    "\n"
+    "Drives 8x8 USB HID LED matrices.\n"
+    "\n"
+    "  list          one line per matrix: node, VID:PID, usage page:usage, input and\n"
+    "                output report lengths, and whether you can open it now (ok,\n"
+    "                permission denied, busy, gone); a collection that numbers its\n"
+    "                reports adds its output report IDs (05, or 01,02; none: -);\n"
+    "                --all lists every HID collection\n"
+    "  set ROWS      lights the rows, top row first, bit 0 the leftmost LED: eight\n"
+    "                values of one or two hex digits (01 02 04 08 10 20 40 80) or one\n"
+    "                of sixteen (0102040810204080); sent to every matrix\n"
+    "  clear, fill   set with all rows 00 or FF\n"
+    "  read          prints the rows of the next report the first matrix that sends\n"
+    "                reports sends\n"
+    "  play          shows frames from FILE, or as they arrive on standard input\n"
+    "                (-, or no FILE), on every matrix: one frame per line, eight\n"
+    "                row values or sixteen digits as for set, optionally followed\n"
+    "                by @MS, how long it stays; blank lines and # comments skipped\n"
+    "  text          scrolls MESSAGE (printable ASCII) from right to left\n"
+    "  image         shows a picture (PNG, GIF, JPEG, BMP, PBM, PGM) or another\n"
+    "                editor's file: 8x8 is one frame, a strip 8 wide or 8 high\n"
+    "                several, a GIF each frame for its own time; grey above LEVEL\n"
+    "                (default half) lights\n"
+    "  convert       reads IN in any format image and play read and writes OUT in\n"
+    "                the format --to names or OUT's extension tells: play, png, gif,\n"
+    "                hex, c, c-bits (man ledsctl lists what each keeps)\n"
+    "  identify      blinks the matrix for two seconds, then shows what it showed\n"
+    "\n"
+    "  --device PATH   only the matrix at PATH: a node list prints, or a path to it\n"
+    "  --timeout MS    how long read waits for a report (default 1000)\n"
+    "  --wait SECONDS  wait that long for the matrix to be plugged in first; a play\n"
+    "                  then goes on while no matrix is there\n"
+    "  --rotate 0|90|180|270\n"
+    "                  turns the pattern clockwise as seen on the matrix\n"
+    "  --flip horizontal|vertical\n"
+    "                  mirrors it, after --rotate; read undoes both\n"
+    "  --interval MS   how long a frame without @MS stays (default 100)\n"
+    "  --loop [N]      shows the frames N times, or until stopped (not with -)\n"
+    "  --speed COLUMNS columns per second text scrolls by (default 10)\n"
+    "  --threshold LEVEL  the grey level above which a pixel lights\n"
+    "  --format FORMAT what FILE or IN is: play, png, gif, jpeg, bmp, netpbm, hex, c,\n"
+    "                  c-bits, leds (by its content without)\n"
+    "  --fit           scales a picture of another size to fit 8x8\n"
+    "  --dither ordered|diffusion\n"
+    "                  grey by a Bayer pattern or Floyd-Steinberg, not --threshold\n"
+    "  --to FORMAT     convert's output format\n"
+    "  --scale N       pixels per LED in a PNG or GIF written (default 1)\n"
+    "  --frames        prints the frames in the play format instead of showing them\n"
+    "  --clear-on-exit darkens the matrices when the play ends or is stopped\n"
+    "  each option at most once, anywhere after the command\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  no matrix there: none found, or every one gone before it was served (for\n"
+    "     read: also no report within the timeout)\n"
+    "  2  usage error, or --device names a matrix that cannot do what is asked\n"
+    "  3  a matrix is there but could not be opened (permission denied, busy, or\n"
+    "     another fault of the open)\n"
+    "  4  a write or read failed, a matrix cannot take the rows, a matrix went while\n"
+    "     others were served, or standard output could not be written\n";
 
 namespace {
 
@@ -86,9 +100,9 @@ const std::map<std::string_view, OptionSpec> kOptions = {
 };
 
 const std::map<std::string_view, Verb> kVerbs = {
-    {"list", Verb::List}, {"set", Verb::Set},     {"clear", Verb::Set},
-    {"fill", Verb::Set},  {"read", Verb::Read},   {"play", Verb::Play},
-    {"text", Verb::Text}, {"image", Verb::Image}, {"identify", Verb::Identify},
+    {"list", Verb::List},         {"set", Verb::Set},         {"clear", Verb::Set}, {"fill", Verb::Set},
+    {"read", Verb::Read},         {"play", Verb::Play},       {"text", Verb::Text}, {"image", Verb::Image},
+    {"identify", Verb::Identify}, {"convert", Verb::Convert},
 };
 
 std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vector<std::string_view>& values)
@@ -208,7 +222,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         }
     }
 
-    if (ShowsFrames(invocation.Command)) {
+    if (ShowsFrames(invocation.Command) || invocation.Command == Verb::Convert) {
         if (auto error = FinishShowCommand(name, positional, invocation))
             return *error;
     } else if (name == "set") {

@@ -8,18 +8,36 @@ namespace ledsctl {
 
 namespace {
 
-enum class ShowOption { Rotate, Flip, Interval, Loop, Speed, Threshold, Frames, ClearOnExit };
+enum class ShowOption {
+    Rotate,
+    Flip,
+    Interval,
+    Loop,
+    Speed,
+    Threshold,
+    Frames,
+    ClearOnExit,
+    Format,
+    Fit,
+    Dither,
+    To,
+    Scale
+};
 
 const std::map<std::string_view, ShowOption> kShowOptions = {
     {"--rotate", ShowOption::Rotate},     {"--flip", ShowOption::Flip},
     {"--interval", ShowOption::Interval}, {"--loop", ShowOption::Loop},
     {"--speed", ShowOption::Speed},       {"--threshold", ShowOption::Threshold},
     {"--frames", ShowOption::Frames},     {"--clear-on-exit", ShowOption::ClearOnExit},
+    {"--format", ShowOption::Format},     {"--fit", ShowOption::Fit},
+    {"--dither", ShowOption::Dither},     {"--to", ShowOption::To},
+    {"--scale", ShowOption::Scale},
 };
 
 bool TakesValue(ShowOption option)
 {
-    return option != ShowOption::Frames && option != ShowOption::ClearOnExit && option != ShowOption::Loop;
+    return option != ShowOption::Frames && option != ShowOption::ClearOnExit && option != ShowOption::Loop &&
+           option != ShowOption::Fit;
 }
 
 // Which commands take the option, as the message names them.
@@ -39,7 +57,14 @@ const char* OnlyFor(ShowOption option, Verb verb)
     case ShowOption::Speed:
         return verb == Verb::Text ? nullptr : "is for text only";
     case ShowOption::Threshold:
-        return verb == Verb::Image ? nullptr : "is for image only";
+    case ShowOption::Format:
+    case ShowOption::Fit:
+    case ShowOption::Dither:
+        return verb == Verb::Play || verb == Verb::Image || verb == Verb::Convert ? nullptr
+                                                                                  : "is for play, image and convert";
+    case ShowOption::To:
+    case ShowOption::Scale:
+        return verb == Verb::Convert ? nullptr : "is for convert only";
     case ShowOption::Frames:
         return verb == Verb::Text || verb == Verb::Image ? nullptr : "is for text and image";
     }
@@ -47,6 +72,37 @@ const char* OnlyFor(ShowOption option, Verb verb)
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// "play, png, gif, ..." : the formats read, or those written.
+std::string FormatNames(bool written)
+{
+    std::string names;
+    for (const animation::FormatInfo& info : animation::Formats())
+        if (!written || info.Writable)
+            names += (names.empty() ? "" : ", ") + std::string(info.Name);
+    return names;
+}
+
+// The format OUT's extension names, where one does.
+std::optional<animation::FileFormat> FormatOfName(std::string_view path)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos || path.find_first_of("/\\", dot) != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view extension = path.substr(dot);
+    for (const animation::FormatInfo& info : animation::Formats()) {
+        if (!info.Writable)
+            continue;
+        std::string_view list = info.Extensions;
+        while (!list.empty()) {
+            const auto space = list.find(' ');
+            if (list.substr(0, space) == extension)
+                return info.Format;
+            list = space == std::string_view::npos ? std::string_view{} : list.substr(space + 1);
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -132,6 +188,35 @@ std::variant<std::size_t, UsageError> ParseShowOption(const std::vector<std::str
         if (!level)
             return UsageError{"--threshold " + Quoted(*value) + " is not a grey level from 0 to 65535"};
         show.Threshold = static_cast<unsigned>(*level);
+        show.Picture.Threshold = show.Threshold;
+        break;
+    }
+    case ShowOption::Format:
+    case ShowOption::To: {
+        const auto format = animation::FormatNamed(*value);
+        if (!format)
+            return UsageError{name + " " + Quoted(*value) + " is not " + FormatNames(option == ShowOption::To)};
+        if (option == ShowOption::To && !animation::Describe(*format).Writable)
+            return UsageError{"--to " + Quoted(*value) + " is read, not written: " + FormatNames(true)};
+        (option == ShowOption::To ? show.To : show.Format) = format;
+        break;
+    }
+    case ShowOption::Fit:
+        show.Picture.Fit = true;
+        break;
+    case ShowOption::Dither:
+        if (*value == "ordered")
+            show.Picture.Dithering = animation::Dither::Ordered;
+        else if (*value == "diffusion")
+            show.Picture.Dithering = animation::Dither::Diffusion;
+        else
+            return UsageError{"--dither " + Quoted(*value) + " is not ordered or diffusion"};
+        break;
+    case ShowOption::Scale: {
+        const auto scale = animation::WholeNumber(*value, 1, 64);
+        if (!scale)
+            return UsageError{"--scale " + Quoted(*value) + " is not a whole number of pixels per LED from 1 to 64"};
+        show.Scale = static_cast<unsigned>(*scale);
         break;
     }
     case ShowOption::Frames:
@@ -153,6 +238,20 @@ std::optional<UsageError> FinishShowCommand(std::string_view name, const std::ve
             return UsageError{"identify takes no argument " + Quoted(positional[0])};
         if (!invocation.Device)
             return UsageError{"identify needs --device NODE, the matrix to blink (ledsctl list shows them)"};
+        return std::nullopt;
+    }
+    if (show.Picture.Dithering != animation::Dither::None && show.Threshold)
+        return UsageError{"--dither and --threshold are two ways to light grey: give one"};
+    if (invocation.Command == Verb::Convert) {
+        if (positional.size() != 2)
+            return UsageError{"convert takes IN and OUT, not " + std::to_string(positional.size()) + " arguments"};
+        show.What = std::string(positional[0]);
+        show.Output = std::string(positional[1]);
+        if (!show.To)
+            show.To = FormatOfName(show.Output);
+        if (!show.To)
+            return UsageError{"convert: " + Quoted(show.Output) + " does not say its format: give --to " +
+                              FormatNames(true)};
         return std::nullopt;
     }
     const char* what = invocation.Command == Verb::Text ? "a message" : "a file";

@@ -3,6 +3,7 @@
 #include "ledsctl/command_line.h"
 #include "ledsctl/commands.h"
 #include "ledsctl/play_command_line.h"
+#include "ledsctl/play_commands.h"
 #include "ledsctl/standard_streams.h"
 
 #include "device/led_matrix.h"
@@ -32,6 +33,8 @@ int Run(const std::vector<std::string>& words)
         std::printf("ledsctl %s\n", LEDS_VERSION);
         return kDone;
     }
+    if (invocation.Command == Verb::Convert)
+        return Convert(invocation, stdin, stdout, stderr);
 
     // Only --wait and a play follow device changes (a matrix plugged in
     // joins the play), and only list --all needs what a collection of
