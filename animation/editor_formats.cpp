@@ -141,7 +141,7 @@ std::optional<std::uint64_t> Literal(std::string_view text)
 
 struct CArray {
     std::string Name;
-    bool Wide = false; // its type is 64 bits wide
+    bool Wide = false;                              // its type is 64 bits wide
     std::vector<std::vector<std::uint64_t>> Groups; // the values, in braces of their own where nested
     bool Nested = false;
 };
@@ -205,8 +205,8 @@ std::variant<std::vector<CArray>, std::string> Arrays(std::string_view text)
                     array.Groups.back().push_back(*value);
                 }
                 if (array.Groups.size() > static_cast<std::size_t>(kMaxImageFrames) * 8)
-                    return Refusal("the array " + array.Name + " holds more than " +
-                                   std::to_string(kMaxImageFrames) + " frames");
+                    return Refusal("the array " + array.Name + " holds more than " + std::to_string(kMaxImageFrames) +
+                                   " frames");
             } else {
                 return Refusal("the array " + array.Name + " holds " + Shown(t) + ", not a number");
             }

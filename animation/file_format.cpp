@@ -42,8 +42,9 @@ constexpr std::array<FormatInfo, 10> kFormats{{
 
 bool Starts(std::span<const std::uint8_t> bytes, std::string_view prefix)
 {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                                                       [](char p, std::uint8_t b) { return static_cast<std::uint8_t>(p) == b; });
+    return bytes.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char p, std::uint8_t b) { return static_cast<std::uint8_t>(p) == b; });
 }
 
 std::string_view Text(std::span<const std::uint8_t> bytes)
@@ -55,9 +56,10 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 
 std::variant<std::vector<Frame>, std::string> Decoded(const PictureCodec& codec, PictureKind kind,
                                                       std::span<const std::uint8_t> bytes,
-                                                      const PictureOptions& options)
+                                                      const PictureOptions& options,
+                                                      const std::vector<GifTiming>* timings = nullptr)
 {
-    return PictureFrames([&](PictureSink& sink) { return codec.Decode(kind, bytes, sink); }, options);
+    return PictureFrames([&](PictureSink& sink) { return codec.Decode(kind, bytes, sink); }, options, timings);
 }
 
 } // namespace
@@ -90,7 +92,8 @@ std::optional<FileFormat> DetectFormat(std::span<const std::uint8_t> bytes)
         return FileFormat::Jpeg;
     if (Starts(bytes, "BM"))
         return FileFormat::Bmp;
-    if (bytes.size() >= 3 && bytes[0] == 'P' && (bytes[1] == '1' || bytes[1] == '2' || bytes[1] == '4' || bytes[1] == '5'))
+    if (bytes.size() >= 3 && bytes[0] == 'P' &&
+        (bytes[1] == '1' || bytes[1] == '2' || bytes[1] == '4' || bytes[1] == '5'))
         return FileFormat::Netpbm;
     const std::string_view text = Text(bytes);
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -138,10 +141,12 @@ std::variant<std::vector<Frame>, std::string> ReadAnimation(FileFormat format, s
         if (auto refused = CheckPngHeader(bytes))
             return *refused;
         return Decoded(codec, PictureKind::Png, bytes, options);
-    case FileFormat::Gif:
-        if (auto refused = CheckGifBlocks(bytes))
+    case FileFormat::Gif: {
+        const auto timings = GifTimings(bytes);
+        if (const auto* refused = std::get_if<std::string>(&timings))
             return *refused;
-        return Decoded(codec, PictureKind::Gif, bytes, options);
+        return Decoded(codec, PictureKind::Gif, bytes, options, &std::get<std::vector<GifTiming>>(timings));
+    }
     case FileFormat::Jpeg:
         return Decoded(codec, PictureKind::Jpeg, bytes, options);
     case FileFormat::Bmp:
@@ -157,8 +162,7 @@ std::variant<std::vector<Frame>, std::string> ReadAnimation(FileFormat format, s
     return Refusal("an unknown format");
 }
 
-std::variant<std::vector<std::uint8_t>, std::string> WriteAnimation(FileFormat format,
-                                                                    const std::vector<Frame>& frames,
+std::variant<std::vector<std::uint8_t>, std::string> WriteAnimation(FileFormat format, const std::vector<Frame>& frames,
                                                                     const WriteOptions& options,
                                                                     const PictureCodec& codec)
 {
@@ -175,7 +179,8 @@ std::variant<std::vector<std::uint8_t>, std::string> WriteAnimation(FileFormat f
     }
     case FileFormat::Png:
     case FileFormat::Gif: {
-        auto images = format == FileFormat::Png ? StripImage(frames, options.Scale) : FrameImages(frames, options.Scale);
+        auto images = format == FileFormat::Png ? StripImage(frames, options.Scale)
+                                                : FrameImages(frames, options.Scale);
         if (auto* refusal = std::get_if<std::string>(&images))
             return std::move(*refusal);
         return codec.Encode(format == FileFormat::Png ? PictureKind::Png : PictureKind::Gif,

@@ -25,7 +25,7 @@ struct FormatInfo {
     std::string_view Title;      // for a file dialog: "PNG picture"
     bool Readable = false;
     bool Writable = false;
-    std::string_view Kept;       // what a file of the format keeps and loses
+    std::string_view Kept; // what a file of the format keeps and loses
 };
 
 // Every format, in the order a dialog lists them.
@@ -53,8 +53,7 @@ std::variant<std::vector<Frame>, std::string> ReadAnimation(FileFormat format, s
 
 // The file of `format` holding the frames, or why it cannot be written
 // (a format that is read only, too large a picture).
-std::variant<std::vector<std::uint8_t>, std::string> WriteAnimation(FileFormat format,
-                                                                    const std::vector<Frame>& frames,
+std::variant<std::vector<std::uint8_t>, std::string> WriteAnimation(FileFormat format, const std::vector<Frame>& frames,
                                                                     const WriteOptions& options,
                                                                     const PictureCodec& codec = PlatformPictureCodec());
 

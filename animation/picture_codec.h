@@ -63,8 +63,8 @@ public:
 
     // The file of `kind` holding `images`: PNG the first alone, GIF every
     // one in turn, looping forever. JPEG is not written.
-    virtual std::variant<std::vector<std::uint8_t>, std::string> Encode(PictureKind kind,
-                                                                        const std::vector<PictureImage>& images) const = 0;
+    virtual std::variant<std::vector<std::uint8_t>, std::string>
+    Encode(PictureKind kind, const std::vector<PictureImage>& images) const = 0;
 };
 
 // The platform's codec, which lives as long as the program.

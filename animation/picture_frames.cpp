@@ -95,7 +95,10 @@ std::vector<std::vector<std::pair<unsigned, double>>> Spans(unsigned from, unsig
 // transparent is off) and cuts or scales each drawn state into frames.
 class FrameCollector : public PictureSink {
 public:
-    explicit FrameCollector(const PictureOptions& options) : options_(options) {}
+    FrameCollector(const PictureOptions& options, const std::vector<GifTiming>* timings)
+        : options_(options), timings_(timings)
+    {
+    }
 
     std::optional<std::string> Canvas(unsigned width, unsigned height) override
     {
@@ -131,6 +134,10 @@ public:
             return Refusal("its frames hold more than " + std::to_string(kMaxDecodedPixels) + " pixels in all");
         if (layer.Rgba.size() != std::size_t{layer.Width} * layer.Height * 4)
             return Refusal("an image's pixels do not match its size");
+        if (timings_ && layers_ <= timings_->size()) {
+            layer.DelayCentiseconds = (*timings_)[layers_ - 1].DelayCentiseconds;
+            layer.After = (*timings_)[layers_ - 1].After;
+        }
 
         std::vector<std::uint8_t> saved;
         if (layer.After == Disposal::Previous)
@@ -139,7 +146,8 @@ public:
         const unsigned bottom = std::min<std::uint64_t>(height_, std::uint64_t{layer.Top} + layer.Height);
         for (unsigned y = layer.Top; y < bottom; ++y)
             for (unsigned x = layer.Left; x < right; ++x) {
-                const std::uint8_t* pixel = &layer.Rgba[((y - layer.Top) * std::size_t{layer.Width} + x - layer.Left) * 4];
+                const std::uint8_t* pixel =
+                    &layer.Rgba[((y - layer.Top) * std::size_t{layer.Width} + x - layer.Left) * 4];
                 const unsigned alpha = pixel[3];
                 if (alpha == 0)
                     continue;
@@ -204,6 +212,7 @@ private:
     }
 
     const PictureOptions& options_;
+    const std::vector<GifTiming>* timings_;
     unsigned width_ = 0;
     unsigned height_ = 0;
     std::vector<std::uint8_t> canvas_;
@@ -244,10 +253,10 @@ std::optional<std::string> TooManyFrames(std::uint64_t frames)
     return std::nullopt;
 }
 
-std::variant<std::vector<Frame>, std::string> PictureFrames(const PictureDecoder& decode,
-                                                            const PictureOptions& options)
+std::variant<std::vector<Frame>, std::string> PictureFrames(const PictureDecoder& decode, const PictureOptions& options,
+                                                            const std::vector<GifTiming>* timings)
 {
-    FrameCollector collector(options);
+    FrameCollector collector(options, timings);
     if (auto refused = decode(collector))
         return *refused;
     std::vector<Frame> frames = collector.Take();
@@ -275,14 +284,14 @@ std::optional<std::string> CheckPngHeader(std::span<const std::uint8_t> bytes)
     return OversizedPicture(BigEndian32(bytes, 16), BigEndian32(bytes, 20));
 }
 
-std::optional<std::string> CheckGifBlocks(std::span<const std::uint8_t> bytes)
+std::variant<std::vector<GifTiming>, std::string> GifTimings(std::span<const std::uint8_t> bytes)
 {
     // GIF89a: the signature, the logical screen, its colour table, then
     // blocks until the trailer.
     if (bytes.size() < 13)
         return Refusal("truncated: no GIF header");
     if (auto refused = OversizedPicture(LittleEndian16(bytes, 6), LittleEndian16(bytes, 8)))
-        return refused;
+        return *refused;
     std::size_t at = 13;
     if (bytes[10] & 0x80)
         at += 3u << ((bytes[10] & 7) + 1);
@@ -295,24 +304,36 @@ std::optional<std::string> CheckGifBlocks(std::span<const std::uint8_t> bytes)
         return true;
     };
     std::uint64_t images = 0;
+    std::vector<GifTiming> timings;
+    std::optional<GifTiming> control; // the extension's for the next image
     while (at < bytes.size()) {
         switch (bytes[at]) {
         case 0x3B:
             if (images == 0)
                 return Refusal("it holds no image");
-            return std::nullopt;
+            return timings;
         case 0x21:
+            // A graphic control extension: 4 bytes of packed fields, the
+            // delay (little-endian) and the transparent index (GIF89a, 23).
+            if (at + 7 < bytes.size() && bytes[at + 1] == 0xF9 && bytes[at + 2] == 4) {
+                const unsigned disposal = (bytes[at + 3] >> 2) & 7;
+                control = GifTiming{LittleEndian16(bytes, at + 4), disposal == 2   ? Disposal::Background
+                                                                   : disposal == 3 ? Disposal::Previous
+                                                                                   : Disposal::Keep};
+            }
             at += 2;
             if (!subBlocks())
                 return Refusal("truncated in an extension block");
             break;
         case 0x2C: {
+            timings.push_back(control.value_or(GifTiming{}));
+            control.reset();
             if (auto refused = TooManyFrames(++images))
-                return refused;
+                return *refused;
             if (at + 10 > bytes.size())
                 return Refusal("truncated in an image descriptor");
             if (auto refused = OversizedPicture(LittleEndian16(bytes, at + 5), LittleEndian16(bytes, at + 7)))
-                return refused;
+                return *refused;
             const std::uint8_t packed = bytes[at + 9];
             at += 10;
             if (packed & 0x80)
@@ -327,6 +348,79 @@ std::optional<std::string> CheckGifBlocks(std::span<const std::uint8_t> bytes)
         }
     }
     return Refusal("truncated: no end after image " + std::to_string(images));
+}
+
+std::optional<std::vector<std::uint8_t>> GifWithDelays(std::span<const std::uint8_t> gif,
+                                                       const std::vector<unsigned>& centiseconds)
+{
+    if (gif.size() < 13)
+        return std::nullopt;
+    std::size_t at = 13;
+    if (gif[10] & 0x80)
+        at += 3u << ((gif[10] & 7) + 1);
+    if (at > gif.size())
+        return std::nullopt;
+    std::vector<std::uint8_t> out(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(at));
+    // Sub-blocks from `from` to their terminator, copied; false if cut short.
+    auto copyBlocks = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < gif.size() && gif[end] != 0)
+            end += 1 + gif[end];
+        if (end >= gif.size())
+            return false;
+        out.insert(out.end(), gif.begin() + static_cast<std::ptrdiff_t>(from),
+                   gif.begin() + static_cast<std::ptrdiff_t>(end + 1));
+        at = end + 1;
+        return true;
+    };
+    const std::string_view netscape = "NETSCAPE2.0";
+    const std::string_view text(reinterpret_cast<const char*>(gif.data()), gif.size());
+    if (text.find(netscape) == std::string_view::npos) {
+        out.insert(out.end(), {0x21, 0xFF, 0x0B});
+        out.insert(out.end(), netscape.begin(), netscape.end());
+        out.insert(out.end(), {0x03, 0x01, 0x00, 0x00, 0x00});
+    }
+    std::size_t image = 0;
+    bool controlled = false;
+    auto delay = [&]() { return image < centiseconds.size() ? centiseconds[image] : 0u; };
+    while (at < gif.size()) {
+        const std::uint8_t kind = gif[at];
+        if (kind == 0x3B) {
+            out.push_back(kind);
+            return out;
+        }
+        if (kind == 0x21 && at + 1 < gif.size()) {
+            const std::size_t start = out.size();
+            out.insert(out.end(), {gif[at], gif[at + 1]});
+            const bool control = gif[at + 1] == 0xF9;
+            if (!copyBlocks(at + 2))
+                return std::nullopt;
+            if (control && out.size() >= start + 8 && out[start + 2] == 4) {
+                out[start + 4] = static_cast<std::uint8_t>(delay());
+                out[start + 5] = static_cast<std::uint8_t>(delay() >> 8);
+                controlled = true;
+            }
+        } else if (kind == 0x2C && at + 10 <= gif.size()) {
+            if (!controlled)
+                out.insert(out.end(), {0x21, 0xF9, 0x04, 0x00, static_cast<std::uint8_t>(delay()),
+                                       static_cast<std::uint8_t>(delay() >> 8), 0x00, 0x00});
+            std::size_t end = at + 10;
+            if (gif[at + 9] & 0x80)
+                end += 3u << ((gif[at + 9] & 7) + 1);
+            ++end; // the LZW code size
+            if (end > gif.size())
+                return std::nullopt;
+            out.insert(out.end(), gif.begin() + static_cast<std::ptrdiff_t>(at),
+                       gif.begin() + static_cast<std::ptrdiff_t>(end));
+            if (!copyBlocks(end))
+                return std::nullopt;
+            ++image;
+            controlled = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 std::variant<std::vector<PictureImage>, std::string> StripImage(const std::vector<Frame>& frames, unsigned scale)

@@ -35,8 +35,17 @@ using PictureDecoder = std::function<std::optional<std::string>(PictureSink&)>;
 // and 8*k high or 8*k wide and 8 high is k frames, and any other size is
 // scaled to fit 8x8 with options.Fit (aspect kept, area averaging, centred)
 // or refused. A frame gets a hold where its image has a delay.
-std::variant<std::vector<Frame>, std::string> PictureFrames(const PictureDecoder& decode,
-                                                            const PictureOptions& options);
+// A GIF image's timing as its graphic control extension gives it.
+struct GifTiming {
+    std::optional<unsigned> DelayCentiseconds;
+    Disposal After = Disposal::Keep;
+};
+
+// Where `timings` is given (a GIF's, from GifTimings), layer i takes its
+// delay and disposal from timings[i], whatever the decoder said: the
+// platforms' decoders differ there, the file does not.
+std::variant<std::vector<Frame>, std::string> PictureFrames(const PictureDecoder& decode, const PictureOptions& options,
+                                                            const std::vector<GifTiming>* timings = nullptr);
 
 // A GIF delay as it is shown: hundredths of a second, where 0 and 1 show as
 // 100 ms, as browsers show them.
@@ -46,11 +55,21 @@ std::chrono::milliseconds GifDelay(unsigned centiseconds);
 // nearest hundredth of a second, at least 2 so that it reads back as itself.
 unsigned GifCentiseconds(std::optional<std::chrono::milliseconds> hold);
 
-// What the header of a PNG or a GIF declares, checked before the platform's
-// decoder sees it: the refusal (too large, too many frames, truncated or
-// broken blocks), or nothing. A GIF's blocks are walked without decoding.
+// What the header of a PNG declares, checked before the platform's decoder
+// sees it: the refusal (too large, truncated), or nothing.
 std::optional<std::string> CheckPngHeader(std::span<const std::uint8_t> bytes);
-std::optional<std::string> CheckGifBlocks(std::span<const std::uint8_t> bytes);
+
+// A GIF's blocks walked without decoding, before the platform's decoder
+// sees them: each image's timing, or the refusal (too large a screen or
+// image, too many frames, truncated or broken blocks).
+std::variant<std::vector<GifTiming>, std::string> GifTimings(std::span<const std::uint8_t> bytes);
+
+// A GIF written by an encoder that keeps no frame times (Wine's WIC) with
+// them put in: each image's graphic control extension gets its delay, one
+// is added where an image has none, and the loop extension is added where
+// missing. Nothing when the GIF's blocks are broken.
+std::optional<std::vector<std::uint8_t>> GifWithDelays(std::span<const std::uint8_t> gif,
+                                                       const std::vector<unsigned>& centiseconds);
 
 // The frames as pictures to write: one strip 8*scale wide and 8*k*scale
 // high, or one image 8*scale square per frame; lit LEDs white on black.

@@ -80,16 +80,15 @@ const Bytes kAnimatedGif{
 // A grey JPEG strip of 16x8 made with ImageMagick: the left half of the
 // first frame white, the second frame black.
 const Bytes kJpegStrip{
-    0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01,
-    0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x02,
-    0x02, 0x02, 0x02, 0x02, 0x04, 0x03, 0x02, 0x02, 0x02, 0x02, 0x05, 0x04, 0x04, 0x03, 0x04, 0x06, 0x05, 0x06,
-    0x06, 0x06, 0x05, 0x06, 0x06, 0x06, 0x07, 0x09, 0x08, 0x06, 0x07, 0x09, 0x07, 0x06, 0x06, 0x08, 0x0B, 0x08,
-    0x09, 0x0A, 0x0A, 0x0A, 0x0A, 0x0A, 0x06, 0x08, 0x0B, 0x0C, 0x0B, 0x0A, 0x0C, 0x09, 0x0A, 0x0A, 0x0A, 0xFF,
-    0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x15, 0x00, 0x01,
-    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x09, 0xFF,
-    0xC4, 0x00, 0x18, 0x10, 0x00, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x0A, 0x48, 0x86, 0xC5, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x2F,
-    0x39, 0x17, 0x6E, 0xD8, 0x04, 0x01, 0x3F, 0xFF, 0xD9,
+    0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+    0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x04, 0x03, 0x02, 0x02, 0x02, 0x02, 0x05, 0x04, 0x04, 0x03, 0x04, 0x06, 0x05, 0x06, 0x06, 0x06, 0x05,
+    0x06, 0x06, 0x06, 0x07, 0x09, 0x08, 0x06, 0x07, 0x09, 0x07, 0x06, 0x06, 0x08, 0x0B, 0x08, 0x09, 0x0A, 0x0A, 0x0A,
+    0x0A, 0x0A, 0x06, 0x08, 0x0B, 0x0C, 0x0B, 0x0A, 0x0C, 0x09, 0x0A, 0x0A, 0x0A, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00,
+    0x08, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x15, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x09, 0xFF, 0xC4, 0x00, 0x18, 0x10, 0x00, 0x02, 0x03,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x48, 0x86, 0xC5, 0xFF,
+    0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x2F, 0x39, 0x17, 0x6E, 0xD8, 0x04, 0x01, 0x3F, 0xFF, 0xD9,
 };
 
 void Put16(Bytes& bytes, unsigned value) { bytes.insert(bytes.end(), {std::uint8_t(value), std::uint8_t(value >> 8)}); }
@@ -156,9 +155,10 @@ Bytes PngClaiming(std::uint32_t width, std::uint32_t height)
 Bytes GifOfFrames(std::size_t count)
 {
     const Bytes one = Written(FileFormat::Gif, {{kF, 50ms}});
-    // Header, screen and its two colours (13 + 6), then the loop extension
-    // (19); the frame runs from there to the trailer.
-    const std::size_t start = 13 + 6 + 19;
+    // The frame runs from its graphic control extension to the trailer.
+    std::size_t start = 13;
+    while (start + 2 < one.size() && !(one[start] == 0x21 && one[start + 1] == 0xF9 && one[start + 2] == 4))
+        ++start;
     Bytes bytes(one.begin(), one.begin() + start);
     for (std::size_t i = 0; i < count; ++i)
         bytes.insert(bytes.end(), one.begin() + start, one.end() - 1);
@@ -233,26 +233,38 @@ TEST_CASE("each format's fixture reads to the frames and holds expected")
         std::vector<Frame> Expected;
     };
     const std::vector<Case> cases = {
-        {"play", FileFormat::Play, Of("0F 01 07 01 00 00 00 00 @30\n0102040810204080\n"),
+        {"play",
+         FileFormat::Play,
+         Of("0F 01 07 01 00 00 00 00 @30\n0102040810204080\n"),
          {{kF, 30ms}, {kDiagonal, std::nullopt}}},
         {"GIF by ImageMagick: a delay of 7, then 0 shown as 100 ms, the second image drawn over the first",
-         FileFormat::Gif, kAnimatedGif,
+         FileFormat::Gif,
+         kAnimatedGif,
          {{kLeftHalf, 70ms}, {{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0xCF}, 100ms}}},
         {"JPEG strip by ImageMagick", FileFormat::Jpeg, kJpegStrip, {{kLeftHalf, std::nullopt}, {kDark, std::nullopt}}},
-        {"BMP strip of two, bottom-up", FileFormat::Bmp, Bitmap({kF, kDiagonal}),
+        {"BMP strip of two, bottom-up",
+         FileFormat::Bmp,
+         Bitmap({kF, kDiagonal}),
          {{kF, std::nullopt}, {kDiagonal, std::nullopt}}},
-        {"web editor's words, '|' between", FileFormat::HexWords, Of("8040201008040201|000000000107010F\n"),
+        {"web editor's words, '|' between",
+         FileFormat::HexWords,
+         Of("8040201008040201|000000000107010F\n"),
          {{kDiagonal, std::nullopt}, {kF, std::nullopt}}},
-        {"web editor's words, one per line with 0x", FileFormat::HexWords, Of("0x8040201008040201\r\n\n"),
+        {"web editor's words, one per line with 0x",
+         FileFormat::HexWords,
+         Of("0x8040201008040201\r\n\n"),
          {{kDiagonal, std::nullopt}}},
-        {"C words with holds, comments and a #include", FileFormat::CWords,
+        {"C words with holds, comments and a #include",
+         FileFormat::CWords,
          Of("#include <stdint.h>\n/* two */ const uint64_t anim[] = { 0x8040201008040201ULL, // one\n"
             " 0x000000000107010F };\nconst uint16_t anim_ms[] = { 0, 250 };\n"),
          {{kDiagonal, std::nullopt}, {kF, 250ms}}},
-        {"C rows in binary, the leftmost LED the high bit", FileFormat::CBits,
+        {"C rows in binary, the leftmost LED the high bit",
+         FileFormat::CBits,
          Of("const uint8_t f[][8] = {\n { 0b11110000, 0b10000000, 0b11100000, 0b10000000, 0, 0, 0, 0 },\n};\n"),
          {{kF, std::nullopt}}},
-        {".leds: off is 000000, any colour lights", FileFormat::LedsText,
+        {".leds: off is 000000, any colour lights",
+         FileFormat::LedsText,
          Of("{header\nversion:1\n}\n{anim\nw:8\nh:8\n"
             "r:FF0000 FFFFFF 00FF00 0000FF 000000 000000 000000 000000\n"
             "r:FFFFFF000000000000000000000000000000000000000000\n"
@@ -335,9 +347,9 @@ TEST_CASE("pictures: strips cut, other sizes fitted or refused, grey by threshol
         CHECK(Scripted(codec) == std::vector<Frame>{{kLeftHalf, std::nullopt}, {kDark, std::nullopt}});
         codec.Width = 16, codec.Height = 8;
         codec.Layers = {Grey(16, 8, [](unsigned x, unsigned) { return x >= 8 ? 255 : 0; })};
-        CHECK(Scripted(codec) == std::vector<Frame>{{kDark, std::nullopt}, {MatrixRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                                                        0xFF, 0xFF, 0xFF},
-                                                                             std::nullopt}});
+        CHECK(Scripted(codec) ==
+              std::vector<Frame>{{kDark, std::nullopt},
+                                 {MatrixRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, std::nullopt}});
     }
     SUBCASE("another size is refused naming --fit, before any pixel")
     {
@@ -377,7 +389,8 @@ TEST_CASE("pictures: strips cut, other sizes fitted or refused, grey by threshol
     }
     SUBCASE("transparent pixels are off; layers draw over, disposal clears or restores")
     {
-        codec.Layers = {Grey(8, 8, [](unsigned, unsigned) { return 255; }, 0)};
+        codec.Layers = {Grey(
+            8, 8, [](unsigned, unsigned) { return 255; }, 0)};
         CHECK(Scripted(codec)[0].Rows == kDark);
         PictureLayer first = Grey(8, 8, [](unsigned x, unsigned) { return x < 4 ? 255 : 0; });
         first.DelayCentiseconds = 5;
@@ -385,7 +398,8 @@ TEST_CASE("pictures: strips cut, other sizes fitted or refused, grey by threshol
         PictureLayer dot = Grey(1, 1, [](unsigned, unsigned) { return 255; });
         dot.Left = 7, dot.Top = 0;
         dot.After = Disposal::Background;
-        PictureLayer clear = Grey(8, 8, [](unsigned, unsigned) { return 0; }, 0);
+        PictureLayer clear = Grey(
+            8, 8, [](unsigned, unsigned) { return 0; }, 0);
         codec.Layers = {first, dot, clear};
         CHECK(Scripted(codec) == std::vector<Frame>{{kLeftHalf, 50ms}, {{0x80}, std::nullopt}, {kDark, std::nullopt}});
     }
@@ -422,12 +436,12 @@ TEST_CASE("bounds: a huge header, too many frames and every truncated file are r
     // Each file cut short anywhere is refused (or, cut in what follows the
     // image data, read whole).
     const std::vector<std::pair<FileFormat, Bytes>> files = {
-        {FileFormat::Png, Written(FileFormat::Png, {{kF}, {kDiagonal}})},
+        {FileFormat::Png, Written(FileFormat::Png, {{kF, std::nullopt}, {kDiagonal, std::nullopt}})},
         {FileFormat::Gif, kAnimatedGif},
-        {FileFormat::Gif, Written(FileFormat::Gif, {{kF}, {kDiagonal}})},
+        {FileFormat::Gif, Written(FileFormat::Gif, {{kF, std::nullopt}, {kDiagonal, std::nullopt}})},
         {FileFormat::Jpeg, kJpegStrip},
         {FileFormat::Bmp, Bitmap({kF, kDiagonal})},
-        {FileFormat::CWords, Written(FileFormat::CWords, {{kF}, {kDiagonal}})},
+        {FileFormat::CWords, Written(FileFormat::CWords, {{kF, std::nullopt}, {kDiagonal, std::nullopt}})},
         {FileFormat::LedsText, Of("{header\n}\n{anim\nw:8\nh:8\nr:FFFFFF000000000000000000000000000000000000000000\n"
                                   "r:0\n}\n")},
     };
@@ -450,18 +464,22 @@ TEST_CASE("what the other editors' readers refuse, and where")
         const char* Refusal;
     };
     for (const Case& c : std::vector<Case>{
-             {FileFormat::HexWords, "8040201008040201|80402010080402", "word 2: \"80402010080402\" is not 16 hex digits"},
+             {FileFormat::HexWords, "8040201008040201|80402010080402",
+              "word 2: \"80402010080402\" is not 16 hex digits"},
              {FileFormat::HexWords, "  \n|", "it holds no word"},
-             {FileFormat::CWords, "int x = 5;", "it holds no array of frames (uint64_t words, or uint8_t rows in braces "
-                                               "of 8)"},
+             {FileFormat::CWords, "int x = 5;",
+              "it holds no array of frames (uint64_t words, or uint8_t rows in braces "
+              "of 8)"},
              {FileFormat::CBits, "const uint8_t f[][8] = { { 1, 2, 3 } };", "the array f has a frame of 3 rows, not 8"},
              {FileFormat::CWords, "const uint64_t f[] = { 0x1, zz };", "the array f holds \"zz\", not a number"},
              {FileFormat::CWords, "const uint64_t f[] = { 0x1, ", "the array f does not end"},
              {FileFormat::CWords, "const uint64_t f[] = { 1 };\nconst int ms[] = { 9999999 };",
               "the array ms holds a frame time longer than 3600000 ms"},
              {FileFormat::LedsText, "{anim\n}\n", "line 1: no {header block first"},
-             {FileFormat::LedsText, "{header\n}\n{anim\nw:16\n", "line 4: a frame width of \"16\"; only 8x8 frames are read"},
-             {FileFormat::LedsText, "{header\n}\n{anim\nr:FFFFFF\n", "line 4: a row of \"FFFFFF\", not 8 values of 6 hex digits"},
+             {FileFormat::LedsText, "{header\n}\n{anim\nw:16\n",
+              "line 4: a frame width of \"16\"; only 8x8 frames are read"},
+             {FileFormat::LedsText, "{header\n}\n{anim\nr:FFFFFF\n",
+              "line 4: a row of \"FFFFFF\", not 8 values of 6 hex digits"},
              {FileFormat::LedsText, "{header\n}\n{anim\n}\n", "line 4: a frame of 0 rows, not 8"},
          }) {
         const std::string text = c.Text;
