@@ -252,7 +252,8 @@ Encoded Encode(const std::vector<PictureImage>& images, bool gif)
             // put into the bytes afterwards.
             ComRef<IWICMetadataQueryWriter> writer;
             if (FAILED(frame->GetMetadataQueryWriter(&writer)) ||
-                FAILED(SetNumber(writer.get(), L"/grctlext/Delay", static_cast<unsigned short>(image.DelayCentiseconds))))
+                FAILED(SetNumber(writer.get(), L"/grctlext/Delay",
+                                 static_cast<unsigned short>(image.DelayCentiseconds))))
                 delaysLeft = true;
         } else if (format != GUID_WICPixelFormat8bppGray) {
             return Refusal("the PNG encoder takes no grey pixels");
