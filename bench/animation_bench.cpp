@@ -228,8 +228,8 @@ int main(int argc, char* argv[])
         std::ofstream(file, std::ios::binary) << animation::WriteFrames(Frames(count));
         const std::string text = ReadFile(file);
         const int runs = count >= 100'000 ? 1 : 10;
-        const SideBySide read = Compare([&] { sink = OursRead(text); }, [&] { sink = FloorRead(text).size(); },
-                                        nothing, 11, runs);
+        const SideBySide read =
+            Compare([&] { sink = OursRead(text); }, [&] { sink = FloorRead(text).size(); }, nothing, 11, runs);
         Figure(argv[0], "read a " + std::to_string(count) + "-frame file", "ours-read", "floor-read", read, file);
         if (count == 100'000) {
             const auto frames = std::get<std::vector<animation::Frame>>(animation::ParseFrames(text));

@@ -319,6 +319,20 @@ TEST_CASE("every format written reads back as the frames, with the holds the for
     CHECK(Read(FileFormat::Gif, scaledGif, {std::nullopt, true}) == gifHeld);
 }
 
+TEST_CASE("a GIF's transparent pixels are off, through the platform's decoder")
+{
+    // The codec's own GIF of a lit frame, its graphic control extension
+    // made to say that index 1 (white) is transparent.
+    Bytes file = Written(FileFormat::Gif, {{kLeftHalf, 50ms}});
+    std::size_t control = 13;
+    while (control + 2 < file.size() && !(file[control] == 0x21 && file[control + 1] == 0xF9))
+        ++control;
+    REQUIRE(control + 7 < file.size());
+    file[control + 3] |= 1;
+    file[control + 6] = 1;
+    CHECK(Read(FileFormat::Gif, file) == std::vector<Frame>{{kDark, 50ms}});
+}
+
 TEST_CASE("a GIF delay of 0 or 1 shows as 100 ms, any other as its hundredths")
 {
     for (const auto& [centiseconds, shown] : std::vector<std::pair<unsigned, std::chrono::milliseconds>>{
@@ -371,6 +385,11 @@ TEST_CASE("pictures: strips cut, other sizes fitted or refused, grey by threshol
         codec.Layers = {Grey(100, 50, [](unsigned x, unsigned) { return x < 30 ? 255 : 0; })};
         CHECK(Scripted(codec, {100u, true})[0].Rows[2] == 0x07);
         CHECK(Scripted(codec, {110u, true})[0].Rows[2] == 0x03);
+        // Upright, 50x100 with its top half white: 4x8 in columns 2 to 5.
+        codec.Width = 50, codec.Height = 100;
+        codec.Layers = {Grey(50, 100, [](unsigned, unsigned y) { return y < 50 ? 255 : 0; })};
+        CHECK(Scripted(codec, {std::nullopt, true}) ==
+              std::vector<Frame>{{{0x3C, 0x3C, 0x3C, 0x3C, 0, 0, 0, 0}, std::nullopt}});
     }
     SUBCASE("the threshold, ordered dithering and error diffusion of a mid grey")
     {
@@ -383,6 +402,7 @@ TEST_CASE("pictures: strips cut, other sizes fitted or refused, grey by threshol
         const MatrixRows diffused = Scripted(codec, {std::nullopt, false, Dither::Diffusion})[0].Rows;
         CHECK(LitCount(diffused) >= 30);
         CHECK(LitCount(diffused) <= 34);
+        CHECK(diffused[0] == 0x55); // each error carried right: on, off, on, ...
         codec.Layers = {Grey(8, 8, [](unsigned, unsigned) { return 255; })};
         for (Dither dither : {Dither::Ordered, Dither::Diffusion})
             CHECK(LitCount(Scripted(codec, {std::nullopt, false, dither})[0].Rows) == 64);
@@ -409,6 +429,10 @@ TEST_CASE("bounds: a huge header, too many frames and every truncated file are r
 {
     const std::string tooLarge = "100000x100000 pixels: larger than 16 megapixels";
     CHECK(Refusal(FileFormat::Png, PngClaiming(100'000, 100'000)) == tooLarge);
+    // Refused before the codec is asked.
+    ScriptedCodec asked;
+    CHECK(ReadAnimation(FileFormat::Png, PngClaiming(100'000, 100'000), {}, asked).index() == 1);
+    CHECK_FALSE(asked.Asked);
     // The platform's decoder checks too, when handed the header directly.
     ScriptedCodec unused;
     struct Counting : PictureSink {
@@ -430,6 +454,8 @@ TEST_CASE("bounds: a huge header, too many frames and every truncated file are r
 
     const Bytes many = GifOfFrames(20'000);
     CHECK(Refusal(FileFormat::Gif, many) == "more than 10000 frames");
+    CHECK(ReadAnimation(FileFormat::Gif, many, {}, asked).index() == 1);
+    CHECK_FALSE(asked.Asked);
     CHECK(PlatformPictureCodec().Decode(PictureKind::Gif, many, sink) == "more than 10000 frames");
     CHECK(Read(FileFormat::Gif, GifOfFrames(3)).size() == 3);
 

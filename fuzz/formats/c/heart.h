@@ -8,5 +8,7 @@ const uint64_t frames[] = {
 };
 // How long each frame stays, in milliseconds; 0 for the player's default.
 const uint32_t frames_hold_ms[] = {
-    20, 0, 30,
+    20,
+    0,
+    30,
 };
