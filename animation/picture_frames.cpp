@@ -91,6 +91,16 @@ std::vector<std::vector<std::pair<unsigned, double>>> Spans(unsigned from, unsig
     return spans;
 }
 
+// A target pixel's span along a row: its first and last source pixels,
+// which it may cover in part, and the weight of each one between.
+struct Span {
+    unsigned First = 0;
+    unsigned Last = 0;
+    double FirstWeight = 0;
+    double LastWeight = 0;
+    double InnerWeight = 0;
+};
+
 // Draws the layers on a canvas of levels (luminance over black, so that
 // transparent is off) and cuts or scales each drawn state into frames.
 class FrameCollector : public PictureSink {
@@ -117,7 +127,9 @@ public:
             const unsigned longer = std::max(width, height);
             fitWidth_ = std::max(1u, static_cast<unsigned>(std::lround(8.0 * width / longer)));
             fitHeight_ = std::max(1u, static_cast<unsigned>(std::lround(8.0 * height / longer)));
-            columns_ = Spans(width, fitWidth_);
+            for (const auto& covered : Spans(width, fitWidth_))
+                columns_.push_back({covered.front().first, covered.back().first, covered.front().second,
+                                    covered.back().second, covered.size() > 2 ? covered[1].second : 0.0});
             rows_ = Spans(height, fitHeight_);
         }
         return std::nullopt;
@@ -144,18 +156,19 @@ public:
             saved = canvas_;
         const unsigned right = std::min<std::uint64_t>(width_, std::uint64_t{layer.Left} + layer.Width);
         const unsigned bottom = std::min<std::uint64_t>(height_, std::uint64_t{layer.Top} + layer.Height);
-        for (unsigned y = layer.Top; y < bottom; ++y)
-            for (unsigned x = layer.Left; x < right; ++x) {
-                const std::uint8_t* pixel =
-                    &layer.Rgba[((y - layer.Top) * std::size_t{layer.Width} + x - layer.Left) * 4];
+        for (unsigned y = layer.Top; y < bottom; ++y) {
+            const std::uint8_t* pixel = &layer.Rgba[(y - layer.Top) * std::size_t{layer.Width} * 4];
+            std::uint8_t* level = &canvas_[y * std::size_t{width_} + layer.Left];
+            for (unsigned x = layer.Left; x < right; ++x, pixel += 4, ++level) {
                 const unsigned alpha = pixel[3];
                 if (alpha == 0)
                     continue;
-                // Luminance by ITU-R BT.601's weights.
-                const unsigned luma = (299 * pixel[0] + 587 * pixel[1] + 114 * pixel[2] + 500) / 1000;
-                std::uint8_t& level = canvas_[y * std::size_t{width_} + x];
-                level = static_cast<std::uint8_t>((luma * alpha + level * (255 - alpha) + 127) / 255);
+                // Luminance by ITU-R BT.601's weights (0.299, 0.587, 0.114), in 256ths.
+                const unsigned luma = (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2] + 128) >> 8;
+                *level = alpha == 255 ? static_cast<std::uint8_t>(luma)
+                                      : static_cast<std::uint8_t>((luma * alpha + *level * (255 - alpha) + 127) / 255);
             }
+        }
 
         std::optional<std::chrono::milliseconds> hold;
         if (layer.DelayCentiseconds)
@@ -198,14 +211,19 @@ private:
         const unsigned offsetX = (8 - fitWidth_) / 2;
         const unsigned offsetY = (8 - fitHeight_) / 2;
         for (unsigned ty = 0; ty < fitHeight_; ++ty)
-            for (unsigned tx = 0; tx < fitWidth_; ++tx) {
-                double sum = 0;
-                for (const auto& [sy, wy] : rows_[ty]) {
-                    const std::uint8_t* row = &canvas_[sy * std::size_t{width_}];
-                    for (const auto& [sx, wx] : columns_[tx])
-                        sum += row[sx] * wx * wy;
+            for (const auto& [sy, wy] : rows_[ty]) {
+                const std::uint8_t* row = &canvas_[sy * std::size_t{width_}];
+                for (unsigned tx = 0; tx < fitWidth_; ++tx) {
+                    // The pixels wholly inside the span weigh alike: summed as integers.
+                    const Span& span = columns_[tx];
+                    std::uint32_t inner = 0;
+                    for (unsigned sx = span.First + 1; sx < span.Last; ++sx)
+                        inner += row[sx];
+                    double sum = row[span.First] * span.FirstWeight + inner * span.InnerWeight;
+                    if (span.Last != span.First)
+                        sum += row[span.Last] * span.LastWeight;
+                    levels[(offsetY + ty) * 8 + offsetX + tx] += sum * wy;
                 }
-                levels[(offsetY + ty) * 8 + offsetX + tx] = sum;
             }
         frames_.push_back({Quantised(levels, options_), hold});
         return std::nullopt;
@@ -218,7 +236,7 @@ private:
     std::vector<std::uint8_t> canvas_;
     unsigned fitWidth_ = 0;
     unsigned fitHeight_ = 0;
-    std::vector<std::vector<std::pair<unsigned, double>>> columns_;
+    std::vector<Span> columns_;
     std::vector<std::vector<std::pair<unsigned, double>>> rows_;
     std::uint64_t layers_ = 0;
     std::uint64_t decoded_ = 0;

@@ -103,14 +103,14 @@ int main()
 
     PrintHeader();
     const auto none = [] {};
-    const SideBySide gifTimes = Compare(
-        [&] { sink = std::get<0>(animation::ReadAnimation(animation::FileFormat::Gif, gif, {})).size(); },
-        [&] { sink = FloorGif(gif); }, none, 21, 20);
-    PrintRow("100-frame 8x8 GIF read to frames vs giflib DGifSlurp", Micros(gifTimes.Ours),
-             Micros(gifTimes.Reference), gifTimes.Ratio(), 1.2);
-    const SideBySide pngTimes = Compare(
-        [&] { sink = std::get<0>(animation::ReadAnimation(animation::FileFormat::Png, png, fit)).size(); },
-        [&] { sink = FloorPng(png); }, none, 11, 3);
+    const SideBySide gifTimes =
+        Compare([&] { sink = std::get<0>(animation::ReadAnimation(animation::FileFormat::Gif, gif, {})).size(); },
+                [&] { sink = FloorGif(gif); }, none, 21, 20);
+    PrintRow("100-frame 8x8 GIF read to frames vs giflib DGifSlurp", Micros(gifTimes.Ours), Micros(gifTimes.Reference),
+             gifTimes.Ratio(), 1.2);
+    const SideBySide pngTimes =
+        Compare([&] { sink = std::get<0>(animation::ReadAnimation(animation::FileFormat::Png, png, fit)).size(); },
+                [&] { sink = FloorPng(png); }, none, 11, 3);
     PrintRow("1000x1000 PNG read with --fit vs libspng decode to RGBA", Micros(pngTimes.Ours),
              Micros(pngTimes.Reference), pngTimes.Ratio(), 1.2);
     return 0;

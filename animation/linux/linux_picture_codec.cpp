@@ -100,6 +100,7 @@ std::optional<std::string> DecodeGif(std::span<const std::uint8_t> bytes, Pictur
     bool controlled = false;
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     std::uint64_t images = 0;
+    std::vector<GifPixelType> indices; // one image's, its buffer kept for the next
     do {
         if (DGifGetRecordType(file.get(), &record) == GIF_ERROR)
             return GifFault(file->Error);
@@ -129,15 +130,21 @@ std::optional<std::string> DecodeGif(std::span<const std::uint8_t> bytes, Pictur
             if (!colours)
                 return Refusal("a GIF image without colours");
             const auto width = static_cast<std::size_t>(desc.Width);
-            std::vector<GifPixelType> indices(width * static_cast<std::size_t>(desc.Height));
+            indices.resize(width * static_cast<std::size_t>(desc.Height));
             // Interlaced rows come in four passes: every 8th from 0, every
             // 8th from 4, every 4th from 2, every 2nd from 1.
             constexpr int kStart[] = {0, 4, 2, 1};
             constexpr int kStep[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < (desc.Interlace ? 4 : 1); ++pass)
-                for (int y = desc.Interlace ? kStart[pass] : 0; y < desc.Height; y += desc.Interlace ? kStep[pass] : 1)
-                    if (DGifGetLine(file.get(), &indices[static_cast<std::size_t>(y) * width], desc.Width) == GIF_ERROR)
-                        return GifFault(file->Error);
+            if (!desc.Interlace) {
+                if (DGifGetLine(file.get(), indices.data(), static_cast<int>(indices.size())) == GIF_ERROR)
+                    return GifFault(file->Error);
+            } else {
+                for (int pass = 0; pass < 4; ++pass)
+                    for (int y = kStart[pass]; y < desc.Height; y += kStep[pass])
+                        if (DGifGetLine(file.get(), &indices[static_cast<std::size_t>(y) * width], desc.Width) ==
+                            GIF_ERROR)
+                            return GifFault(file->Error);
+            }
 
             PictureLayer layer;
             layer.Left = static_cast<unsigned>(desc.Left);
