@@ -97,6 +97,7 @@ case "$1" in
         done
         ;;
     bench)
+        build/bench/animation-bench
         exec umockdev-wrapper build/bench/leds-bench
         ;;
     screenshot-windows)
