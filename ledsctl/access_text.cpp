@@ -5,13 +5,22 @@
 
 namespace ledsctl {
 
+bool AnswersAsAnother(const device::IoResult& result)
+{
+    // The open reached a node, and the check after it found another device
+    // there: the device layer names that step after "open: ".
+    return result.Errno == ENODEV && result.What.starts_with("open: ") && result.What != "open: no longer listed";
+}
+
 bool IsGone(const device::IoResult& result)
 {
-    return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO;
+    return (result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO) && !AnswersAsAnother(result);
 }
 
 std::string AccessText(const device::IoResult& result)
 {
+    if (AnswersAsAnother(result))
+        return "another device answers there";
     if (IsGone(result))
         return "gone";
     switch (result.Errno) {
