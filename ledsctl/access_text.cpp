@@ -7,9 +7,13 @@ namespace ledsctl {
 
 bool AnswersAsAnother(const device::IoResult& result)
 {
-    // The open reached a node, and the check after it found another device
-    // there: the device layer names that step after "open: ".
-    return result.Errno == ENODEV && result.What.starts_with("open: ") && result.What != "open: no longer listed";
+    // The open reached a node, and the identity check after it found another
+    // device there, as the device layer words that step ("open: node now
+    // belongs to another device", "open: another device answers at this
+    // path"). A check that failed as the device left (an ioctl's ENODEV) is
+    // worded by its call: gone.
+    return result.Errno == ENODEV && result.What.starts_with("open: ") &&
+           result.What.find("another") != std::string_view::npos;
 }
 
 bool IsGone(const device::IoResult& result)
