@@ -22,6 +22,9 @@ plugdev=$(getent group plugdev | cut -d: -f3)
 for dir in /etc/udev/rules.d /usr/lib/udev/rules.d /run/udev; do
     mkdir -p "$dir" && mount -t tmpfs tmpfs "$dir" || { echo "cannot hide $dir"; exit 1; }
 done
+# udev reads this one too, where it is.
+dir=/usr/local/lib/udev/rules.d
+[ ! -d "$dir" ] || mount -t tmpfs tmpfs "$dir" || { echo "cannot hide $dir"; exit 1; }
 cp "$rule" /etc/udev/rules.d/70-leds-matrix.rules
 
 work=$(mktemp -d)
