@@ -43,10 +43,7 @@ bool DropDacOverride(Capabilities& saved)
     return syscall(SYS_capset, &dropped.Header, dropped.Data) == 0;
 }
 
-bool RestoreCapabilities(Capabilities& saved)
-{
-    return syscall(SYS_capset, &saved.Header, saved.Data) == 0;
-}
+bool RestoreCapabilities(Capabilities& saved) { return syscall(SYS_capset, &saved.Header, saved.Data) == 0; }
 
 // What the emulation itself keeps of `opens` opens of `devNode` that each
 // ask the identity ioctls, measured as resident growth: umockdev keeps
