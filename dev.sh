@@ -57,6 +57,21 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# CTest shows a skipped test as "Skipped" alone: this prints the line the
+# test gave, which says what it needs. $1: the build folder, whose
+# ctest.out holds CTest's output.
+say_skipped() {
+    local name
+    [ -f "$1/ctest.out" ] || return 0
+    for name in $(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1/ctest.out"); do
+        awk -v name="$name" '$0 == "Testing: " name || $0 ~ "/[0-9]+ Testing: " name "$" { on = 1 }
+            on && /^Output:/ { getline; out = 1; next }
+            out && /^<end of output>/ { print last; exit }
+            out { last = $0 }' "$1/Testing/Temporary/LastTest.log" |
+            sed "s|^|dev.sh test: $name: |"
+    done
+}
+
 jobs=${JOBS:-$(nproc)} # JOBS caps the parallel build and test jobs
 # The program alone needs none of the test packages.
 testing=ON
@@ -79,10 +94,12 @@ case "$1" in
     test)
         # Every side runs, whatever an earlier one did; the command fails if any did.
         failed=()
-        ctest --preset default --parallel "$jobs" || failed+=(Linux)
+        ctest --preset default --parallel "$jobs" | tee build/ctest.out || failed+=(Linux)
+        say_skipped build
         # The Windows build's device tests run the Linux build's wine-hid-host.
         { cmake --preset windows && cmake --build --preset windows --parallel "$jobs" &&
-            ctest --preset windows; } || failed+=(Windows)
+            ctest --preset windows | tee build-windows/ctest.out; } || failed+=(Windows)
+        say_skipped build-windows
         if [ ${#failed[@]} -gt 0 ]; then
             echo "dev.sh test: the ${failed[*]} tests failed" >&2
             exit 1

@@ -14,11 +14,11 @@ if [ -z "${LEDS_IN_PRIVATE_MOUNTS:-}" ]; then
     as_root=()
     [ "$(id -u)" -eq 0 ] || as_root=(--map-root-user)
     unshare "${as_root[@]}" -m true 2>/dev/null ||
-        { echo "needs a private mount namespace (root, or a user namespace), which this machine refuses: skipped"; exit 77; }
+        { echo "skipped: needs a private mount namespace (root, or a user namespace), which this machine refuses"; exit 77; }
     exec env LEDS_IN_PRIVATE_MOUNTS=1 unshare "${as_root[@]}" -m --propagation private "$0" "$@"
 fi
 plugdev=$(getent group plugdev | cut -d: -f3)
-[ -n "$plugdev" ] || { echo "needs the group plugdev, which this system lacks: skipped"; exit 77; }
+[ -n "$plugdev" ] || { echo "skipped: needs the group plugdev, which this system lacks"; exit 77; }
 for dir in /etc/udev/rules.d /usr/lib/udev/rules.d /run/udev; do
     mkdir -p "$dir" && mount -t tmpfs tmpfs "$dir" || { echo "cannot hide $dir"; exit 1; }
 done
