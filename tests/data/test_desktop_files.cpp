@@ -38,12 +38,12 @@ bool AnyMatches(const QStringList& patterns, const QString& text)
 class DesktopFilesTest : public QObject {
     Q_OBJECT
 private slots:
-    void udevRuleGrantsTheSeatUserExactlyTheMatrices();
+    void udevRuleGrantsTheSeatUserAndPlugdevExactlyTheMatrices();
     void modaliasesNameExactlyTheMatrices();
     void desktopEntryStartsTheProgramPlainly();
 };
 
-void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
+void DesktopFilesTest::udevRuleGrantsTheSeatUserAndPlugdevExactlyTheMatrices()
 {
     const QStringList ruleFiles = QDir(kDataDir).entryList({QStringLiteral("*.rules")}, QDir::Files);
     QCOMPARE(ruleFiles.size(), 1);
@@ -64,7 +64,12 @@ void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
         QVERIFY2(line.contains(QStringLiteral("SUBSYSTEM==\"hidraw\"")), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("TAG+=\"uaccess\"")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("ATTRS{")), qPrintable(line));
-        QVERIFY2(!line.contains(QStringLiteral("MODE")) && !line.contains(QStringLiteral("GROUP")), qPrintable(line));
+        // The group plugdev, for users without a seat, and nobody else: no
+        // mode that opens the node to every user.
+        QVERIFY2(line.contains(QStringLiteral("GROUP=\"plugdev\", MODE=\"0660\"")), qPrintable(line));
+        QCOMPARE(line.count(QStringLiteral("MODE")), 1);
+        QCOMPARE(line.count(QStringLiteral("GROUP")), 1);
+        QVERIFY2(!line.contains(QStringLiteral("OWNER")), qPrintable(line));
         const auto id = QRegularExpression(QStringLiteral("DEVPATH==\"\\*/([^.\"]+)\\.")).match(line);
         QVERIFY2(id.hasMatch(), qPrintable(line));
         idPatterns << id.captured(1);
