@@ -34,12 +34,20 @@ QWidget* WithFormFont(QWidget* parent)
 
 QRect Geometry(const editor::form_layout::Box& box) { return QRect(box.Left, box.Top, box.Width, box.Height); }
 
+// A window of its own has a title bar without maximise; a part of another
+// window is a plain child.
+Qt::WindowFlags FormFlags(const QWidget* parent)
+{
+    if (parent)
+        return Qt::Widget;
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
 } // namespace
 
 LedsWidget::LedsWidget(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop, QWidget* parent)
-    : QWidget(WithFormFont(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                        Qt::WindowCloseButtonHint),
+    : QWidget(WithFormFont(parent), FormFlags(parent)),
       deviceLoop_(loop),
       editor_(std::move(backend), deviceLoop_, [this](const editor::PatternChange& change) { Draw(change); })
 {
@@ -83,7 +91,10 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         led->setAccessibleName(QString::fromStdString(editor::form_layout::LedName(r, c)));
         // The button has toggled itself; the editor toggles the pattern,
         // and the row is drawn from it.
-        connect(led, &QAbstractButton::clicked, this, [this, r, c] { editor_.ToggleLed(r, c); });
+        connect(led, &QAbstractButton::clicked, this, [this, r, c] {
+            BeforeEdit();
+            editor_.ToggleLed(r, c);
+        });
         leds_.at(std::size_t(r)).at(std::size_t(c)) = led;
         return led;
     }
@@ -96,8 +107,10 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         field->setAccessibleDescription(QString::fromLatin1(editor::form_layout::kFieldDescription));
         // Only the user's edits (typing, paste, cut, undo): the texts the
         // editor writes raise textChanged alone.
-        connect(field, &QLineEdit::textEdited, this,
-                [this, r](const QString& text) { editor_.SetRowText(r, text.toStdString()); });
+        connect(field, &QLineEdit::textEdited, this, [this, r](const QString& text) {
+            BeforeEdit();
+            editor_.SetRowText(r, text.toStdString());
+        });
         fields_.at(std::size_t(r)) = field;
         return field;
     }
@@ -105,7 +118,10 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
         auto* button = new PushButtonWidget(QString::fromLatin1(entry.Caption), this);
         button->setGeometry(Geometry(entry.Bounds));
-        connect(button, &QPushButton::clicked, this, [this, does = entry.Does] { editor_.Run(does); });
+        connect(button, &QPushButton::clicked, this, [this, does = entry.Does] {
+            BeforeEdit();
+            editor_.Run(does);
+        });
         pushButtons_.at(std::size_t(c)) = button;
         return button;
     }
@@ -147,10 +163,16 @@ void LedsWidget::Draw(const editor::PatternChange& change)
     }
 }
 
+void LedsWidget::BeforeEdit() const
+{
+    if (onFormEdit_)
+        onFormEdit_();
+}
+
 void LedsWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shownBefore_)
+    if (shownBefore_ || !isWindow())
         return;
     shownBefore_ = true;
     CentreOnPrimaryScreen();

@@ -12,14 +12,16 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace qt {
 
-// The LEDs window on Qt Widgets, a view of its MatrixEditor: it makes its
+// The LEDs form on Qt Widgets, a view of its MatrixEditor: it makes its
 // controls from the form's layout, draws the pattern and hands the user's
 // input to the editor. The device list starts on the loop's turn after the
-// first frame, so the window shows before any device is looked at.
+// first frame, so the window shows before any device is looked at. Without
+// a parent it is a window of its own; with one, a part of that window.
 class LedsWidget : public QWidget {
     // What the editor posts waits here for the first frame. Made before the
     // editor and gone after it.
@@ -36,6 +38,13 @@ public:
     // The LED at column c, row r, and row r's field.
     LedButtonWidget* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)); }
     RowFieldWidget* Field(int r) const { return fields_.at(std::size_t(r)); }
+
+    // Runs `call` before each of the form's edits reaches the editor.
+    void OnFormEdit(std::function<void()> call) { onFormEdit_ = std::move(call); }
+
+    // Runs `call` once the device list has started (and so the matrices
+    // are known), on the loop's turn after the first frame, or later.
+    void AfterDevicesStart(std::function<void()> call) { deviceLoop_.Post(std::move(call)); }
 
     editor::MatrixEditor& Editor() { return editor_; }
     const editor::MatrixEditor& Editor() const { return editor_; }
@@ -54,12 +63,14 @@ private:
     // Shows what the editor changed.
     void Draw(const editor::PatternChange& change);
     void CentreOnPrimaryScreen();
+    void BeforeEdit() const;
 
     editor::MatrixEditor editor_;
     std::array<std::array<LedButtonWidget*, device::led_report::kColumns>, device::led_report::kRows>
         leds_{}; // [row][column]
     std::array<RowFieldWidget*, device::led_report::kRows> fields_{};
     std::array<PushButtonWidget*, editor::form_layout::kPushButtons.size()> pushButtons_{};
+    std::function<void()> onFormEdit_;
     bool shownBefore_ = false;
 };
 
