@@ -130,6 +130,17 @@ std::string FrameLine(const Frame& frame)
     return line;
 }
 
+std::string WriteFrames(const std::vector<Frame>& frames)
+{
+    std::string text;
+    text.reserve(frames.size() * 28); // eight values, blanks, a hold and the break
+    for (const Frame& frame : frames) {
+        text += FrameLine(frame);
+        text += '\n';
+    }
+    return text;
+}
+
 void LineSplitter::Add(std::string_view bytes)
 {
     pending_.erase(0, start_); // what was handed out, now that a copy is made anyway

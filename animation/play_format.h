@@ -59,6 +59,10 @@ std::string Describe(const FrameError& error);
 // upper-case digits, and " @MS" when the frame has a hold.
 std::string FrameLine(const Frame& frame);
 
+// A whole play file of `frames`: one FrameLine each, every line ended by a
+// line feed; what ParseFrames reads back as the same frames.
+std::string WriteFrames(const std::vector<Frame>& frames);
+
 // One line of a text, numbered from 1.
 struct NumberedLine {
     int Number = 0;

@@ -4,6 +4,8 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
+
 using namespace animation;
 using std::chrono::milliseconds;
 
@@ -157,4 +159,24 @@ TEST_CASE("FrameLine writes what ParseFrameLine reads back")
         CHECK(std::get<Frame>(back) == frame);
     }
     CHECK(FrameLine({kHeart, milliseconds(100)}) == "18 3C 7E FF FF 7E 3C 18 @100");
+}
+
+TEST_CASE("WriteFrames writes a text that ParseFrames reads back as the same frames")
+{
+    for (const std::size_t count : {std::size_t{1}, std::size_t{3}, std::size_t{100'000}}) {
+        std::vector<Frame> frames;
+        for (std::size_t i = 0; i < count; ++i)
+            frames.push_back({i % 2 ? kHeart : kDiagonal,
+                              i % 3 ? std::optional(milliseconds(i % 1000 + 1)) : std::nullopt});
+        CAPTURE(count);
+        const std::string text = WriteFrames(frames);
+        CHECK(std::count(text.begin(), text.end(), '\n') == std::ptrdiff_t(count));
+        CHECK(text.find('\r') == std::string::npos);
+        const auto back = ParseFrames(text);
+        REQUIRE(std::holds_alternative<std::vector<Frame>>(back));
+        CHECK(std::get<std::vector<Frame>>(back) == frames);
+    }
+    CHECK(WriteFrames({{kHeart, {}}, {kDiagonal, milliseconds(40)}}) ==
+          "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @40\n");
+    CHECK(WriteFrames({}).empty());
 }
