@@ -91,10 +91,7 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         led->setAccessibleName(QString::fromStdString(editor::form_layout::LedName(r, c)));
         // The button has toggled itself; the editor toggles the pattern,
         // and the row is drawn from it.
-        connect(led, &QAbstractButton::clicked, this, [this, r, c] {
-            BeforeEdit();
-            editor_.ToggleLed(r, c);
-        });
+        connect(led, &QAbstractButton::clicked, this, [this, r, c] { editor_.ToggleLed(r, c); });
         leds_.at(std::size_t(r)).at(std::size_t(c)) = led;
         return led;
     }
@@ -107,10 +104,8 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         field->setAccessibleDescription(QString::fromLatin1(editor::form_layout::kFieldDescription));
         // Only the user's edits (typing, paste, cut, undo): the texts the
         // editor writes raise textChanged alone.
-        connect(field, &QLineEdit::textEdited, this, [this, r](const QString& text) {
-            BeforeEdit();
-            editor_.SetRowText(r, text.toStdString());
-        });
+        connect(field, &QLineEdit::textEdited, this,
+                [this, r](const QString& text) { editor_.SetRowText(r, text.toStdString()); });
         fields_.at(std::size_t(r)) = field;
         return field;
     }
@@ -118,10 +113,7 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         const editor::form_layout::PushButton& entry = editor::form_layout::kPushButtons.at(std::size_t(c));
         auto* button = new PushButtonWidget(QString::fromLatin1(entry.Caption), this);
         button->setGeometry(Geometry(entry.Bounds));
-        connect(button, &QPushButton::clicked, this, [this, does = entry.Does] {
-            BeforeEdit();
-            editor_.Run(does);
-        });
+        connect(button, &QPushButton::clicked, this, [this, does = entry.Does] { editor_.Run(does); });
         pushButtons_.at(std::size_t(c)) = button;
         return button;
     }
@@ -161,12 +153,6 @@ void LedsWidget::Draw(const editor::PatternChange& change)
             for (int c = 0; c < device::led_report::kColumns; ++c)
                 Led(c, r)->SetDown(shown.Lit(r, c));
     }
-}
-
-void LedsWidget::BeforeEdit() const
-{
-    if (onFormEdit_)
-        onFormEdit_();
 }
 
 void LedsWidget::showEvent(QShowEvent* event)

@@ -39,9 +39,6 @@ public:
     LedButtonWidget* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)); }
     RowFieldWidget* Field(int r) const { return fields_.at(std::size_t(r)); }
 
-    // Runs `call` before each of the form's edits reaches the editor.
-    void OnFormEdit(std::function<void()> call) { onFormEdit_ = std::move(call); }
-
     // Runs `call` once the device list has started (and so the matrices
     // are known), on the loop's turn after the first frame, or later.
     void AfterDevicesStart(std::function<void()> call) { deviceLoop_.Post(std::move(call)); }
@@ -63,14 +60,12 @@ private:
     // Shows what the editor changed.
     void Draw(const editor::PatternChange& change);
     void CentreOnPrimaryScreen();
-    void BeforeEdit() const;
 
     editor::MatrixEditor editor_;
     std::array<std::array<LedButtonWidget*, device::led_report::kColumns>, device::led_report::kRows>
         leds_{}; // [row][column]
     std::array<RowFieldWidget*, device::led_report::kRows> fields_{};
     std::array<PushButtonWidget*, editor::form_layout::kPushButtons.size()> pushButtons_{};
-    std::function<void()> onFormEdit_;
     bool shownBefore_ = false;
 };
 

@@ -1,5 +1,5 @@
 #include "qt/command_line.h"
-#include "qt/leds_widget.h"
+#include "qt/editor_window_widget.h"
 #include "qt/qt_event_loop.h"
 
 #include <QApplication>
@@ -21,7 +21,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     qt::QtEventLoop loop;
-    qt::LedsWidget window(device::CreatePlatformHidBackend(loop), loop);
+    qt::EditorWindowWidget window(device::CreatePlatformHidBackend(loop), loop);
+    if (!request.File.isEmpty())
+        window.OpenAtStart(request.File);
     window.show();
     return application.exec();
 }
