@@ -86,6 +86,10 @@ EditorWindowWidget::EditorWindowWidget(std::unique_ptr<device::HidBackend> backe
     // The window is as large as the form and what is shown around it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     form_ = new LedsWidget(std::move(backend), loop, centre);
+    // A window of its own on the display, inside this one: what works the
+    // form from outside (xdotool, a test) finds it there, by its size.
+    form_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    form_->setAttribute(Qt::WA_NativeWindow);
     layout->addWidget(form_);
 
     frames_ = new FrameListModel(Editor(), this);
@@ -175,8 +179,9 @@ void EditorWindowWidget::MakeMenus()
         connect(action, &QAction::triggered, this, [this, does] { (Editor().*does)(); });
         return action;
     };
-    a.NewFrame = frameEdit(Add(frames, QStringLiteral("&New frame"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), nullptr),
-                           &editor::MatrixEditor::InsertFrame);
+    a.NewFrame =
+        frameEdit(Add(frames, QStringLiteral("&New frame"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), nullptr),
+                  &editor::MatrixEditor::InsertFrame);
     a.Duplicate = frameEdit(Add(frames, QStringLiteral("&Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D), nullptr),
                             &editor::MatrixEditor::DuplicateFrame);
     a.Delete = frameEdit(Add(frames, QStringLiteral("De&lete"), QKeySequence(Qt::ALT | Qt::Key_Delete), nullptr),
@@ -195,7 +200,8 @@ void EditorWindowWidget::MakeMenus()
     });
     a.Next = Add(frames, QStringLiteral("Ne&xt"), QKeySequence(Qt::CTRL | Qt::Key_PageDown), nullptr);
     connect(a.Next, &QAction::triggered, this, [this] { Editor().GoToFrame(Editor().Document().Current() + 1); });
-    a.Hold = Add(frames, QStringLiteral("&Hold time..."), QKeySequence(Qt::CTRL | Qt::Key_T), &EditorWindowWidget::SetHold);
+    a.Hold =
+        Add(frames, QStringLiteral("&Hold time..."), QKeySequence(Qt::CTRL | Qt::Key_T), &EditorWindowWidget::SetHold);
     frames->addSeparator();
     a.Play = Add(frames, QStringLiteral("Pl&ay"), QKeySequence(Qt::Key_F5), &EditorWindowWidget::TogglePlay);
     a.Loop = Add(frames, QStringLiteral("L&oop"), {}, nullptr);
@@ -220,8 +226,8 @@ void EditorWindowWidget::AddTransforms(QMenu* menu)
         const bool every = scope == animation::Scope::EveryFrame;
         QMenu* into = every ? menu->addMenu(QStringLiteral("On e&very frame")) : menu;
         for (const TransformEntry& entry : TransformEntries()) {
-            QAction* action = Add(into, QString::fromLatin1(entry.Text), every ? WithShift(entry.Keys) : entry.Keys,
-                                  nullptr);
+            QAction* action =
+                Add(into, QString::fromLatin1(entry.Text), every ? WithShift(entry.Keys) : entry.Keys, nullptr);
             connect(action, &QAction::triggered, this,
                     [this, does = entry.Does, scope] { Editor().Transform(does, scope); });
             (every ? actions_.Every : actions_.Current).emplace_back(entry.Does, action);
@@ -449,8 +455,8 @@ void EditorWindowWidget::Import()
         Warn(QStringLiteral("%1 could not be imported: %2.").arg(FileName(path), file.Error));
         return;
     }
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.Bytes.constData()),
-                                 std::size_t(file.Bytes.size()));
+    const auto bytes =
+        std::span(reinterpret_cast<const std::uint8_t*>(file.Bytes.constData()), std::size_t(file.Bytes.size()));
     auto read = animation::ImageFrames(bytes);
     if (const auto* why = std::get_if<std::string>(&read)) {
         Warn(QStringLiteral("%1 could not be imported: %2.").arg(FileName(path), QString::fromStdString(*why)));
@@ -483,7 +489,8 @@ std::vector<animation::Frame> EditorWindowWidget::SelectedFrames() const
     std::vector<animation::Frame> frames;
     if (strip_->isVisible()) {
         QModelIndexList rows = strip_->selectionModel()->selectedIndexes();
-        std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         for (const QModelIndex& row : rows)
             if (std::size_t(row.row()) < document.Count())
                 frames.push_back(document.Frames()[std::size_t(row.row())]);
@@ -530,12 +537,12 @@ void EditorWindowWidget::SetHold()
     Editor().Stop();
     const animation::Frame& frame = Editor().Document().CurrentFrame();
     bool ok = false;
-    const int ms = QInputDialog::getInt(
-        this, QStringLiteral("Hold time"),
-        QStringLiteral("How long frame %1 stays, in milliseconds (0: as the play says, %2 ms):")
-            .arg(Editor().Document().Current() + 1)
-            .arg(qlonglong(animation::kDefaultHold.count())),
-        frame.Hold ? int(frame.Hold->count()) : 0, 0, int(animation::kMaxHold.count()), 10, &ok);
+    const int ms =
+        QInputDialog::getInt(this, QStringLiteral("Hold time"),
+                             QStringLiteral("How long frame %1 stays, in milliseconds (0: as the play says, %2 ms):")
+                                 .arg(Editor().Document().Current() + 1)
+                                 .arg(qlonglong(animation::kDefaultHold.count())),
+                             frame.Hold ? int(frame.Hold->count()) : 0, 0, int(animation::kMaxHold.count()), 10, &ok);
     if (!ok)
         return;
     Editor().SetHold(ms == 0 ? std::nullopt : std::optional<std::chrono::milliseconds>(ms));

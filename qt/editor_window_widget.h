@@ -24,8 +24,7 @@ namespace qt {
 // the core's; every edit is the editor's.
 class EditorWindowWidget : public QMainWindow {
 public:
-    EditorWindowWidget(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop,
-                       QWidget* parent = nullptr);
+    EditorWindowWidget(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop, QWidget* parent = nullptr);
     ~EditorWindowWidget() override;
 
     LedsWidget& Form() { return *form_; }
@@ -72,7 +71,6 @@ private:
     void MakeMenus();
     QAction* Add(QMenu* menu, const QString& text, const QKeySequence& keys, void (EditorWindowWidget::*does)());
     void AddTransforms(QMenu* menu);
-
 
     void New();
     void Open();

@@ -111,8 +111,7 @@ QMimeData* FrameListModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-bool FrameListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
-                                     const QModelIndex&) const
+bool FrameListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int, const QModelIndex&) const
 {
     return action == Qt::MoveAction && data && data->hasFormat(QString::fromLatin1(kFrameMime));
 }

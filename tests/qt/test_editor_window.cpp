@@ -125,11 +125,39 @@ void EditorWindowTest::menuBarHasEveryCommand()
                 items << item->text().remove(QLatin1Char('&'));
     }
     QCOMPARE(menus, (QStringList{"File", "Edit", "Frames", "Help"}));
-    for (const char* wanted : {"New", "Open...", "Save", "Save As...", "Import picture...", "Export...", "Quit", "Undo",
-                               "Redo", "Copy", "Paste", "Invert", "Shift up", "Shift down", "Shift left", "Shift right",
-                               "Rotate left", "Rotate right", "Flip left-right", "Flip top-bottom", "On every frame",
-                               "New frame", "Duplicate", "Delete", "Move earlier", "Move later", "Previous", "Next",
-                               "Hold time...", "Play", "Loop", "Keyboard shortcuts", "About LEDs"})
+    for (const char* wanted : {"New",
+                               "Open...",
+                               "Save",
+                               "Save As...",
+                               "Import picture...",
+                               "Export...",
+                               "Quit",
+                               "Undo",
+                               "Redo",
+                               "Copy",
+                               "Paste",
+                               "Invert",
+                               "Shift up",
+                               "Shift down",
+                               "Shift left",
+                               "Shift right",
+                               "Rotate left",
+                               "Rotate right",
+                               "Flip left-right",
+                               "Flip top-bottom",
+                               "On every frame",
+                               "New frame",
+                               "Duplicate",
+                               "Delete",
+                               "Move earlier",
+                               "Move later",
+                               "Previous",
+                               "Next",
+                               "Hold time...",
+                               "Play",
+                               "Loop",
+                               "Keyboard shortcuts",
+                               "About LEDs"})
         QVERIFY2(items.contains(QString::fromLatin1(wanted)), wanted);
     const qt::EditorWindowWidget::Actions& a = w.Window.Action();
     QCOMPARE(a.Every.size(), a.Current.size());
@@ -339,8 +367,8 @@ void EditorWindowTest::tenThousandFramesMakeOneListOfRows()
              EditorWindowFixture().Window.Strip()->findChildren<QWidget*>().size());
     w.Window.Editor().GoToFrame(9'999);
     QCOMPARE(w.Window.Strip()->currentIndex().row(), 9'999);
-    QVERIFY(w.Window.Strip()->viewport()->rect().intersects(
-        w.Window.Strip()->visualRect(w.Window.Frames().index(9'999))));
+    QVERIFY(
+        w.Window.Strip()->viewport()->rect().intersects(w.Window.Strip()->visualRect(w.Window.Frames().index(9'999))));
 }
 
 void EditorWindowTest::playSendsEachFrameInOrderAndStopsOnTheLast()
@@ -401,7 +429,8 @@ void EditorWindowTest::copyPutsTheFrameAsTextAndPasteTakesFrames()
     QCOMPARE(w.SentTo(0), (Reports{RowsReport(kHeart)}));
     QCOMPARE(w.Document().Count(), std::size_t{1});
     // Several, as a play file holds them, become frames after it.
-    QApplication::clipboard()->setText(QStringLiteral("# two\r\n01 00 00 00 00 00 00 00 @50\r\n\r\n0200000000000000\r\n"));
+    QApplication::clipboard()->setText(
+        QStringLiteral("# two\r\n01 00 00 00 00 00 00 00 @50\r\n\r\n0200000000000000\r\n"));
     w.Press(QKeySequence::Paste);
     QCOMPARE(w.Document().Count(), std::size_t{3});
     QCOMPARE(w.Document().Frames()[1], (animation::Frame{Row0(0x01), std::chrono::milliseconds(50)}));
@@ -512,14 +541,15 @@ void EditorWindowTest::badFileAtOpenNamesTheLineAndLeavesTheWork()
     w.ClickLed(5, 5);
     const std::vector<animation::Frame> before = w.Document().Frames();
     w.ClearSent();
-    const QString bad = WriteTextFile(QDir::temp().filePath("leds-bad.ledplay"),
-                                      "01 00 00 00 00 00 00 00\n# fine\n01 02 03\n");
+    const QString bad =
+        WriteTextFile(QDir::temp().filePath("leds-bad.ledplay"), "01 00 00 00 00 00 00 00\n# fine\n01 02 03\n");
     ModalAnswer discard(ModalAnswer::Press(QMessageBox::Discard));
     ModalAnswer message(ModalAnswer::Press(QMessageBox::Ok));
     QVERIFY(!w.Window.OpenFile(bad));
     QVERIFY(discard.Answered);
     QVERIFY(message.Answered);
-    QVERIFY2(message.Text.contains(QStringLiteral("leds-bad.ledplay")) && message.Text.contains(QStringLiteral("line 3")),
+    QVERIFY2(message.Text.contains(QStringLiteral("leds-bad.ledplay")) &&
+                 message.Text.contains(QStringLiteral("line 3")),
              qPrintable(message.Text));
     QCOMPARE(w.Document().Frames(), before);
     QVERIFY(w.Window.isWindowModified());
