@@ -96,17 +96,21 @@ EditorWindowWidget::EditorWindowWidget(std::unique_ptr<device::HidBackend> backe
     strip_ = new QListView(centre);
     strip_->setAccessibleName(QStringLiteral("Frames"));
     strip_->setModel(frames_);
+    // Each frame's picture with its number and hold beneath, in one row; the
+    // view moves nothing by itself: a drop goes to the model.
+    strip_->setViewMode(QListView::IconMode);
+    strip_->setMovement(QListView::Static);
     strip_->setFlow(QListView::LeftToRight);
     strip_->setWrapping(false);
     strip_->setUniformItemSizes(true); // 10,000 frames are laid out from one
-    strip_->setViewMode(QListView::ListMode);
+    strip_->setGridSize(QSize(FrameListModel::kThumbnailPixels + 28, FrameListModel::kThumbnailPixels + 32));
     strip_->setIconSize(QSize(FrameListModel::kThumbnailPixels, FrameListModel::kThumbnailPixels));
     strip_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     strip_->setDragDropMode(QAbstractItemView::DragDrop);
     strip_->setDefaultDropAction(Qt::MoveAction);
     strip_->setDropIndicatorShown(true);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip_->setFixedSize(editor::form_layout::kClientWidth, FrameListModel::kThumbnailPixels + 48);
+    strip_->setFixedSize(editor::form_layout::kClientWidth, FrameListModel::kThumbnailPixels + 56);
     strip_->setFocusPolicy(Qt::TabFocus);
     strip_->hide();
     layout->addWidget(strip_);

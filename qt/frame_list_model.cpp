@@ -3,7 +3,6 @@
 #include "animation/play_format.h"
 
 #include <QBrush>
-#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMimeData>
@@ -77,13 +76,6 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const
             .arg(at + 1)
             .arg(document.Count())
             .arg(HoldText(frame), current ? QStringLiteral(", current") : QString());
-    case Qt::FontRole:
-        if (current) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
     case Qt::ToolTipRole:
         return QString::fromStdString(animation::FrameLine(frame));
     }

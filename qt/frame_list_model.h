@@ -8,8 +8,8 @@ namespace qt {
 
 // The document's frames as a list for the frames strip: each frame's
 // picture, number and hold, and for assistive technology "Frame 3 of 12,
-// 100 ms, current". It holds no frame of its own: it reads the editor's
-// document, and a drag within the strip moves a frame through the editor.
+// 100 ms, current" (the strip marks the current one as its current item). It holds no frame of its own: it reads the
+// editor's document, and a drag within the strip moves a frame through the editor.
 class FrameListModel : public QAbstractListModel {
 public:
     static constexpr int kThumbnailPixels = 32; // 4 pixels an LED
