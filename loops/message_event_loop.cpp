@@ -1,11 +1,14 @@
 #include "loops/message_event_loop.h"
 
+#include <algorithm>
+
 namespace loops {
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"LedsEventLoop";
 constexpr UINT kRunPosted = WM_APP + 1;
+constexpr UINT_PTR kDueTimer = 1;
 
 } // namespace
 
@@ -31,6 +34,7 @@ MessageEventLoop::MessageEventLoop(Wake wake)
 MessageEventLoop::~MessageEventLoop()
 {
     if (window_) {
+        user32_->KillTimer(window_, kDueTimer);
         user32_->SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         user32_->DestroyWindow(window_);
     }
@@ -55,6 +59,33 @@ void MessageEventLoop::RunPosted()
         call();
 }
 
+std::unique_ptr<EventLoop::Timer> MessageEventLoop::CallAfter(std::chrono::milliseconds delay,
+                                                              std::function<void()> call)
+{
+    auto timer = timers_.Add(std::chrono::steady_clock::now() + delay, std::move(call));
+    ArmWindowTimer();
+    return timer;
+}
+
+void MessageEventLoop::ArmWindowTimer()
+{
+    if (!window_ || !timers_.Next())
+        return;
+    // USER_TIMER_MINIMUM is 10 ms: a call due sooner waits that long.
+    const auto left = timers_.WaitAtMost(std::chrono::milliseconds(USER_TIMER_MAXIMUM));
+    user32_->SetTimer(window_, kDueTimer, static_cast<UINT>(std::max<long long>(left.count(), USER_TIMER_MINIMUM)),
+                      nullptr);
+}
+
+void MessageEventLoop::RunDue()
+{
+    timers_.RunDue(std::chrono::steady_clock::now());
+    if (window_) {
+        user32_->KillTimer(window_, kDueTimer);
+        ArmWindowTimer();
+    }
+}
+
 bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -62,6 +93,7 @@ bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::
         // Each turn runs what was posted before it, woken or not.
         if (!posted_.empty())
             RunPosted();
+        RunDue();
         if (done())
             return true;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -71,7 +103,8 @@ bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::
             user32_ = windows_common::User32Calls::Get(); // the first wait loads it
         if (!user32_)
             return false;
-        const DWORD timeout = posted_.empty() ? static_cast<DWORD>(left.count()) : 0;
+        const auto turnWait = timers_.WaitAtMost(left);
+        const DWORD timeout = posted_.empty() ? static_cast<DWORD>(turnWait.count()) : 0;
         user32_->MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
         MSG message;
         while (user32_->PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -88,6 +121,11 @@ LRESULT CALLBACK MessageEventLoop::WindowProcedure(HWND window, UINT message, WP
     if (message == kRunPosted) {
         if (auto* self = reinterpret_cast<MessageEventLoop*>(user32.GetWindowLongPtrW(window, GWLP_USERDATA)))
             self->RunPosted();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kDueTimer) {
+        if (auto* self = reinterpret_cast<MessageEventLoop*>(user32.GetWindowLongPtrW(window, GWLP_USERDATA)))
+            self->RunDue();
         return 0;
     }
     return user32.DefWindowProcW(window, message, wParam, lParam);

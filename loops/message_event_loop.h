@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loops/runnable_event_loop.h"
+#include "loops/timer_queue.h"
 
 #include <chrono>
 #include <deque>
@@ -33,16 +34,24 @@ public:
     // Windows has no descriptors to watch: its notices come as messages.
     std::unique_ptr<Watch> WatchReadable(int, std::function<void()>) override { return nullptr; }
 
+    // Timed calls run from the loop's window's WM_TIMER (ByMessage) or from
+    // RunUntil's waits (ByRunUntil).
+    std::unique_ptr<Timer> CallAfter(std::chrono::milliseconds delay, std::function<void()> call) override;
+
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) override;
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunPosted();
+    // Runs the timed calls that are due, and sets the window's timer for the next.
+    void RunDue();
+    void ArmWindowTimer();
 
     const windows_common::User32Calls* user32_ = nullptr;
     HWND window_ = nullptr;
     std::deque<std::function<void()>> posted_;
     bool wakeQueued_ = false;
+    TimerQueue timers_;
 };
 
 } // namespace loops

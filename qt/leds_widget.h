@@ -38,6 +38,8 @@ public:
     // The LED at column c, row r, and row r's field.
     LedButtonWidget* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)); }
     RowFieldWidget* Field(int r) const { return fields_.at(std::size_t(r)); }
+    // The push button that does `command`.
+    PushButtonWidget* PushButton(editor::form_layout::Command command) const;
 
     // Runs `call` once the device list has started (and so the matrices
     // are known), on the loop's turn after the first frame, or later.

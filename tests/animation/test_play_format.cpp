@@ -161,22 +161,27 @@ TEST_CASE("FrameLine writes what ParseFrameLine reads back")
     CHECK(FrameLine({kHeart, milliseconds(100)}) == "18 3C 7E FF FF 7E 3C 18 @100");
 }
 
-TEST_CASE("WriteFrames writes a text that ParseFrames reads back as the same frames")
+TEST_CASE("WriteFrames writes a text that reads back as the same frames and holds")
 {
-    for (const std::size_t count : {std::size_t{1}, std::size_t{3}, std::size_t{100'000}}) {
-        std::vector<Frame> frames;
-        for (std::size_t i = 0; i < count; ++i)
-            frames.push_back({i % 2 ? kHeart : kDiagonal,
-                              i % 3 ? std::optional(milliseconds(i % 1000 + 1)) : std::nullopt});
-        CAPTURE(count);
+    // One frame, and 100,000 with every row value and a hold on some.
+    std::vector<Frame> many;
+    for (int i = 0; i < 100'000; ++i) {
+        MatrixRows rows{};
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            rows[r] = static_cast<std::uint8_t>(i * 7 + static_cast<int>(r) * 31);
+        many.push_back({rows, i % 3 == 0 ? std::optional(milliseconds(1 + i % 3'600'000)) : std::nullopt});
+    }
+    for (const std::vector<Frame>& frames : {std::vector<Frame>{{kHeart, milliseconds(3'600'000)}}, many}) {
+        CAPTURE(frames.size());
         const std::string text = WriteFrames(frames);
-        CHECK(std::count(text.begin(), text.end(), '\n') == std::ptrdiff_t(count));
+        // Plain lines: LF only, one per frame, nothing else.
+        CHECK(std::count(text.begin(), text.end(), '\n') == static_cast<std::ptrdiff_t>(frames.size()));
         CHECK(text.find('\r') == std::string::npos);
         const auto back = ParseFrames(text);
         REQUIRE(std::holds_alternative<std::vector<Frame>>(back));
         CHECK(std::get<std::vector<Frame>>(back) == frames);
     }
-    CHECK(WriteFrames({{kHeart, {}}, {kDiagonal, milliseconds(40)}}) ==
-          "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @40\n");
+    CHECK(WriteFrames({{kHeart, {}}, {kDiagonal, milliseconds(20)}}) ==
+          "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @20\n");
     CHECK(WriteFrames({}).empty());
 }
