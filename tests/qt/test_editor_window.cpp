@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QUrl>
 
 namespace {
 
@@ -71,6 +72,8 @@ private slots:
     void badFileAtOpenNamesTheLineAndLeavesTheWork();
     void unsavedChangesAreAskedAbout_data();
     void unsavedChangesAreAskedAbout();
+    void aFileDroppedOnTheWindowOpens();
+    void importTakesAPictureStripAsFramesAndExportWritesThem();
     void fileAtStartSendsItsFirstFrameOnce();
     void badFileAtStartLeavesAnEmptyDocument();
 };
@@ -604,6 +607,57 @@ void EditorWindowTest::unsavedChangesAreAskedAbout()
         QVERIFY(w.Window.isWindowModified());
         QCOMPARE(w.Document().CurrentFrame().Rows, Row0(0x10));
     }
+}
+
+void EditorWindowTest::aFileDroppedOnTheWindowOpens()
+{
+    EditorWindowFixture w({Matrix()});
+    QVERIFY(w.Ready());
+    const QString path = WriteTextFile(QDir::temp().filePath("leds-dropped.ledplay"), ThreeFrames(100));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = w.LedPosition(4, 4);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&w.Window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&w.Window, &drop);
+    QVERIFY(QTest::qWaitFor([&] { return w.Document().Count() == 3; }, 5000));
+    QCOMPARE(w.Window.FilePath(), path);
+    QCOMPARE(w.SentTo(0), (Reports{RowsReport(Row0(0x01))}));
+    // Text is no file.
+    QMimeData text;
+    text.setText(path);
+    QDragEnterEvent other(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(&w.Window, &other);
+    QVERIFY(!other.isAccepted());
+}
+
+void EditorWindowTest::importTakesAPictureStripAsFramesAndExportWritesThem()
+{
+    QTemporaryDir folder;
+    // A plain PBM 8 wide and 16 high: two frames, a 1 lit.
+    QByteArray pbm = "P1\n8 16\n";
+    for (int r = 0; r < 16; ++r)
+        pbm += r == 0 ? "1 0 0 0 0 0 0 0\n" : r == 9 ? "0 1 0 0 0 0 0 0\n" : "0 0 0 0 0 0 0 0\n";
+    const QString picture = WriteTextFile(folder.filePath("two.pbm"), pbm);
+    EditorWindowFixture w({Matrix()});
+    QVERIFY(w.Ready());
+    ModalAnswer choose(ModalAnswer::Choose(picture));
+    w.Window.Action().Import->trigger();
+    QVERIFY(choose.Answered);
+    QCOMPARE(w.Document().Count(), std::size_t{3}); // after the blank one
+    QCOMPARE(w.Document().Frames()[1].Rows, Row0(0x01));
+    QCOMPARE(w.Document().Frames()[2].Rows, (MatrixRows{0, 0x02, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(w.Document().Current(), std::size_t{1});
+
+    const QString out = folder.filePath("export.ledplay");
+    ModalAnswer name(ModalAnswer::Choose(out));
+    w.Press(w.Window.Action().Export->shortcut());
+    QVERIFY(name.Answered);
+    QCOMPARE(ReadTextFile(out), QByteArray("01 00 00 00 00 00 00 00\n")); // the frame chosen in the strip
+    QVERIFY(w.Window.FilePath().isEmpty()); // exporting is no saving
+    QVERIFY(w.Window.isWindowModified());
 }
 
 void EditorWindowTest::fileAtStartSendsItsFirstFrameOnce()
