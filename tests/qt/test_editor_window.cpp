@@ -95,6 +95,17 @@ void EditorWindowTest::formKeepsItsPlaceFocusAndSilence()
     }
     QCOMPARE(QApplication::focusWidget(), w.Form().Field(0));
     QCOMPARE(w.Form().Field(0)->selectedText(), QStringLiteral("00"));
+    // Tab goes round the form as ever.
+    QList<QWidget*> tabbed;
+    for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbed << QApplication::focusWidget();
+    }
+    QList<QWidget*> expected;
+    for (int r = 1; r < 8; ++r)
+        expected << w.Form().Field(r);
+    expected << w.Form().ClearAll << w.Form().SetAll << w.Form().Read << w.Form().Field(0);
+    QCOMPARE(tabbed, expected);
     QCOMPARE(w.Window.windowTitle(), QStringLiteral("LEDs[*]"));
     QVERIFY(!w.Window.isWindowModified());
     QVERIFY(!w.Window.Strip()->isVisible()); // one frame
