@@ -666,8 +666,9 @@ void EditorWindowTest::importTakesAPictureStripAsFramesAndExportWritesThem()
     ModalAnswer name(ModalAnswer::Choose(out));
     w.Press(w.Window.Action().Export->shortcut());
     QVERIFY(name.Answered);
-    QCOMPARE(ReadTextFile(out), QByteArray("01 00 00 00 00 00 00 00\n")); // the frame chosen in the strip
-    QVERIFY(w.Window.FilePath().isEmpty()); // exporting is no saving
+    // The frame chosen in the strip; exporting is no saving.
+    QCOMPARE(ReadTextFile(out), QByteArray("01 00 00 00 00 00 00 00\n"));
+    QVERIFY(w.Window.FilePath().isEmpty());
     QVERIFY(w.Window.isWindowModified());
 }
 
