@@ -389,14 +389,16 @@ void EditorWindowTest::playSendsEachFrameInOrderAndStopsOnTheLast()
 {
     EditorWindowFixture w({Matrix()});
     QVERIFY(w.Ready());
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-play.ledplay"), ThreeFrames(30))));
+    // Held long enough that no frame's time is over before it is shown
+    // (the play skips such a frame), even under valgrind.
+    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-play.ledplay"), ThreeFrames(400))));
     w.ClearSent();
     w.Press(w.Window.Action().Play->shortcut());
     QVERIFY(w.Window.Playing());
     QVERIFY(w.Window.PlayState()->text().startsWith(QStringLiteral("Playing")));
     // The menus stay at hand: the window's loop runs the play.
     QVERIFY(w.Window.Action().Loop->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return !w.Window.Playing(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !w.Window.Playing(); }, 10000));
     QCOMPARE(w.SentTo(0), (Reports{RowsReport(Row0(0x01)), RowsReport(Row0(0x02)), RowsReport(Row0(0x04))}));
     // The last frame shown stays, in the form and the strip.
     QCOMPARE(w.Document().Current(), std::size_t{2});
