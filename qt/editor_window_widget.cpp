@@ -2,8 +2,8 @@
 
 #include "qt/whole_file.h"
 
+#include "animation/file_format.h"
 #include "animation/limits.h"
-#include "animation/netpbm_image.h"
 #include "animation/play_format.h"
 
 #include <QApplication>
@@ -31,7 +31,6 @@ namespace qt {
 namespace {
 
 constexpr char kFileFilter[] = "LED animations (*.ledplay);;All files (*)";
-constexpr char kPictureFilter[] = "Pictures (*.pbm *.pgm);;All files (*)";
 constexpr char kExtension[] = ".ledplay";
 
 struct TransformEntry {
@@ -64,6 +63,59 @@ QKeySequence WithShift(const QKeySequence& keys)
 }
 
 QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+// The core's formats as a file dialog lists them: one filter each, by its
+// title and extensions (the play format's own first), readable or writable.
+struct FormatFilters {
+    QStringList Filters;
+    std::vector<animation::FileFormat> Formats;
+
+    // The format of a filter the dialog had chosen, if one of these.
+    std::optional<animation::FileFormat> Chosen(const QString& filter) const
+    {
+        const qsizetype at = Filters.indexOf(filter);
+        return at < 0 ? std::nullopt : std::optional(Formats[std::size_t(at)]);
+    }
+    // The format whose extensions name `path`'s, if any.
+    std::optional<animation::FileFormat> ByExtension(const QString& path) const
+    {
+        const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
+        for (const animation::FormatInfo& info : animation::Formats()) {
+            const QString extensions = QString::fromLatin1(info.Extensions.data(), qsizetype(info.Extensions.size()));
+            if (extensions.split(QLatin1Char(' ')).contains(suffix))
+                return info.Format;
+        }
+        return suffix == QLatin1String(kExtension) ? std::optional(animation::FileFormat::Play) : std::nullopt;
+    }
+};
+
+FormatFilters Filters(bool writing)
+{
+    FormatFilters filters;
+    for (const animation::FormatInfo& info : animation::Formats()) {
+        if (!(writing ? info.Writable : info.Readable))
+            continue;
+        QStringList patterns;
+        if (info.Format == animation::FileFormat::Play)
+            patterns << QStringLiteral("*") + QLatin1String(kExtension);
+        for (const QString& extension :
+             QString::fromLatin1(info.Extensions.data(), qsizetype(info.Extensions.size())).split(QLatin1Char(' ')))
+            patterns << QStringLiteral("*") + extension;
+        filters.Filters << QStringLiteral("%1 (%2)").arg(
+            QString::fromLatin1(info.Title.data(), qsizetype(info.Title.size())), patterns.join(QLatin1Char(' ')));
+        filters.Formats.push_back(info.Format);
+    }
+    return filters;
+}
+
+QString ExtensionOf(animation::FileFormat format)
+{
+    if (format == animation::FileFormat::Play)
+        return QLatin1String(kExtension);
+    const std::string_view extensions = animation::Describe(format).Extensions;
+    return QString::fromLatin1(extensions.substr(0, extensions.find(' ')).data(),
+                               qsizetype(extensions.substr(0, extensions.find(' ')).size()));
+}
 
 // The local file a drop or a command line names, if it names one.
 QString DroppedFile(const QMimeData* data)
@@ -450,40 +502,67 @@ bool EditorWindowWidget::SaveAs()
 void EditorWindowWidget::Import()
 {
     Editor().Stop();
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import picture"),
-                                                      QFileInfo(filePath_).path(), QString::fromLatin1(kPictureFilter));
+    const FormatFilters filters = Filters(false);
+    QString chosen;
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import"), QFileInfo(filePath_).path(),
+                                     filters.Filters.join(QStringLiteral(";;")) + QStringLiteral(";;All files (*)"),
+                                     &chosen);
     if (path.isEmpty())
         return;
-    const FileBytes file = ReadWholeFile(path, animation::kMaxImageBytes);
+    const FileBytes file = ReadWholeFile(path, animation::kMaxFileBytes);
     if (!file.Error.isEmpty()) {
         Warn(QStringLiteral("%1 could not be imported: %2.").arg(FileName(path), file.Error));
         return;
     }
     const auto bytes =
         std::span(reinterpret_cast<const std::uint8_t*>(file.Bytes.constData()), std::size_t(file.Bytes.size()));
-    auto read = animation::ImageFrames(bytes);
+    // What the bytes show, else what the dialog or the name says: the
+    // format's rule is the core's.
+    std::optional<animation::FileFormat> format = animation::DetectFormat(bytes);
+    if (!format)
+        format = filters.Chosen(chosen);
+    if (!format)
+        format = filters.ByExtension(path);
+    auto read =
+        animation::ReadAnimation(format.value_or(animation::FileFormat::Play), bytes, animation::PictureOptions{});
     if (const auto* why = std::get_if<std::string>(&read)) {
         Warn(QStringLiteral("%1 could not be imported: %2.").arg(FileName(path), QString::fromStdString(*why)));
         return;
     }
-    std::vector<animation::Frame> frames;
-    for (const animation::MatrixRows& rows : std::get<std::vector<animation::MatrixRows>>(read))
-        frames.push_back({rows, std::nullopt});
+    auto& frames = std::get<std::vector<animation::Frame>>(read);
+    if (frames.empty()) {
+        Warn(QStringLiteral("%1 holds no frame.").arg(FileName(path)));
+        return;
+    }
     Editor().PasteFrames(std::move(frames));
 }
 
 void EditorWindowWidget::Export()
 {
-    // The play format is what every reader takes; the frames shown chosen
-    // in the strip, or every frame.
+    // The frames chosen in the strip, or the current one, in any format the
+    // core writes.
+    const FormatFilters filters = Filters(true);
+    QString chosen = filters.Filters.first();
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QFileInfo(filePath_).path(),
-                                                QString::fromLatin1(kFileFilter));
+                                                filters.Filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return;
+    // The name's extension, where it is a format written; else the filter.
+    std::optional<animation::FileFormat> chosenFormat = filters.ByExtension(path);
+    if (!chosenFormat || !animation::Describe(*chosenFormat).Writable)
+        chosenFormat = filters.Chosen(chosen);
+    const animation::FileFormat format = chosenFormat.value_or(animation::FileFormat::Play);
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1String(kExtension);
-    const std::string text = animation::WriteFrames(SelectedFrames());
-    if (const QString why = SaveWholeFile(path, QByteArray(text.data(), qsizetype(text.size()))); !why.isEmpty())
+        path += ExtensionOf(format);
+    auto written = animation::WriteAnimation(format, SelectedFrames(), animation::WriteOptions{});
+    if (const auto* why = std::get_if<std::string>(&written)) {
+        Warn(QStringLiteral("%1 could not be written: %2.").arg(FileName(path), QString::fromStdString(*why)));
+        return;
+    }
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(written);
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (const QString why = SaveWholeFile(path, data); !why.isEmpty())
         Warn(QStringLiteral("%1 could not be written: %2.").arg(FileName(path), why));
 }
 

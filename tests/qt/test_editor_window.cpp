@@ -672,6 +672,19 @@ void EditorWindowTest::importTakesAPictureStripAsFramesAndExportWritesThem()
     QCOMPARE(ReadTextFile(out), QByteArray("01 00 00 00 00 00 00 00\n"));
     QVERIFY(w.Window.FilePath().isEmpty());
     QVERIFY(w.Window.isWindowModified());
+
+    // Any format the core writes, by the name's extension: a PNG, which
+    // imports back as the same frame.
+    const QString png = folder.filePath("frame.png");
+    ModalAnswer pngName(ModalAnswer::Choose(png));
+    w.Press(w.Window.Action().Export->shortcut());
+    QVERIFY(pngName.Answered);
+    QVERIFY(ReadTextFile(png).startsWith("\x89PNG"));
+    ModalAnswer back(ModalAnswer::Choose(png));
+    w.Window.Action().Import->trigger();
+    QVERIFY(back.Answered);
+    QCOMPARE(w.Document().CurrentFrame().Rows, Row0(0x01));
+    QCOMPARE(w.Document().Count(), std::size_t{3}); // one frame: into the current one
 }
 
 void EditorWindowTest::fileAtStartSendsItsFirstFrameOnce()
