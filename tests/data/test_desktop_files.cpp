@@ -41,6 +41,7 @@ private slots:
     void udevRuleGrantsTheSeatUserAndPlugdevExactlyTheMatrices();
     void modaliasesNameExactlyTheMatrices();
     void desktopEntryStartsTheProgramPlainly();
+    void desktopEntryOpensTheAnimationType();
 };
 
 void DesktopFilesTest::udevRuleGrantsTheSeatUserAndPlugdevExactlyTheMatrices()
@@ -116,13 +117,43 @@ void DesktopFilesTest::modaliasesNameExactlyTheMatrices()
 void DesktopFilesTest::desktopEntryStartsTheProgramPlainly()
 {
     const QString entry = ReadText(kDataDir + "/org.ledseditor.leds.desktop");
-    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Exec=leds$"), QRegularExpression::MultilineOption)));
+    // A file manager hands the one file opened with it as %f.
+    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Exec=leds %f$"), QRegularExpression::MultilineOption)));
     QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Categories=.*Utility;"),
                                               QRegularExpression::MultilineOption)));
     QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Icon=org\\.ledseditor\\.leds$"),
                                               QRegularExpression::MultilineOption)));
     const QString icon = ReadText(kDataDir + "/org.ledseditor.leds.svg");
     QVERIFY(icon.contains(QStringLiteral("<svg")));
+}
+
+void DesktopFilesTest::desktopEntryOpensTheAnimationType()
+{
+    // The type the package defines is the one the menu entry opens: text,
+    // by the extension no other matrix editor uses.
+    QXmlStreamReader xml(ReadText(kDataDir + "/org.ledseditor.leds.xml"));
+    QStringList types, globs, parents;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("mime-type"))
+            types << xml.attributes().value(QLatin1String("type")).toString();
+        else if (xml.name() == QLatin1String("glob"))
+            globs << xml.attributes().value(QLatin1String("pattern")).toString();
+        else if (xml.name() == QLatin1String("sub-class-of"))
+            parents << xml.attributes().value(QLatin1String("type")).toString();
+    }
+    QVERIFY(!xml.hasError());
+    QCOMPARE(types, QStringList{QStringLiteral("text/x-ledplay")});
+    QCOMPARE(globs, QStringList{QStringLiteral("*.ledplay")});
+    QCOMPARE(parents, QStringList{QStringLiteral("text/plain")});
+
+    const QString entry = ReadText(kDataDir + "/org.ledseditor.leds.desktop");
+    const auto mimeTypes =
+        QRegularExpression(QStringLiteral("^MimeType=(.*)$"), QRegularExpression::MultilineOption).match(entry);
+    QVERIFY(mimeTypes.hasMatch());
+    QCOMPARE(mimeTypes.captured(1).split(QLatin1Char(';'), Qt::SkipEmptyParts), types);
 }
 
 QTEST_APPLESS_MAIN(DesktopFilesTest)
