@@ -395,11 +395,26 @@ void EditorWindowWidget::Warn(const QString& text)
     box.exec();
 }
 
-QString EditorWindowWidget::ReadDocument(const QString& path, animation::Document& document) const
+QString EditorWindowWidget::ReadDocument(const QString& path, animation::Document& document, bool& playFile) const
 {
     const FileBytes file = ReadWholeFile(path, animation::kMaxFileBytes);
     if (!file.Error.isEmpty())
         return QStringLiteral("%1 could not be opened: %2.").arg(FileName(path), file.Error);
+    const auto bytes =
+        std::span(reinterpret_cast<const std::uint8_t*>(file.Bytes.constData()), std::size_t(file.Bytes.size()));
+    // A picture or another editor's file by what its bytes show (or, where
+    // they do not, by its name); the play format with its lines otherwise.
+    std::optional<animation::FileFormat> format = animation::DetectFormat(bytes);
+    if (!format)
+        format = Filters(false).ByExtension(path);
+    playFile = !format || *format == animation::FileFormat::Play;
+    if (!playFile) {
+        auto read = animation::ReadAnimation(*format, bytes, animation::PictureOptions{});
+        if (const auto* why = std::get_if<std::string>(&read))
+            return QStringLiteral("%1 could not be opened: %2.").arg(FileName(path), QString::fromStdString(*why));
+        document = animation::Document(std::move(std::get<std::vector<animation::Frame>>(read)));
+        return {};
+    }
     auto parsed = animation::ParseFrames(std::string_view(file.Bytes.constData(), std::size_t(file.Bytes.size())));
     if (const auto* error = std::get_if<animation::FrameError>(&parsed))
         return QStringLiteral("%1 is no animation LEDs can read: %2.")
@@ -408,16 +423,27 @@ QString EditorWindowWidget::ReadDocument(const QString& path, animation::Documen
     return {};
 }
 
+void EditorWindowWidget::TakeFileName(const QString& path, bool playFile)
+{
+    // Only a play file is saved over: the frames of a picture or of another
+    // editor's file are saved as a play file beside it, once named.
+    const QFileInfo info(path);
+    filePath_ = playFile ? info.absoluteFilePath() : QString();
+    suggestedPath_ = playFile ? filePath_
+                              : info.absoluteDir().filePath(info.completeBaseName() + QLatin1String(kExtension));
+    UpdateTitle();
+}
+
 void EditorWindowWidget::OpenAtStart(const QString& path)
 {
     auto document = std::make_shared<animation::Document>();
-    if (const QString why = ReadDocument(path, *document); !why.isEmpty()) {
+    bool playFile = true;
+    if (const QString why = ReadDocument(path, *document, playFile); !why.isEmpty()) {
         // Said once the window is there; the work is the empty document.
         QTimer::singleShot(0, this, [this, why] { Warn(why); });
         return;
     }
-    filePath_ = QFileInfo(path).absoluteFilePath();
-    UpdateTitle();
+    TakeFileName(path, playFile);
     // Opened once the device list has started, so that the matrices get
     // the first frame.
     form_->AfterDevicesStart([this, document] { Editor().Open(std::move(*document)); });
@@ -428,13 +454,19 @@ bool EditorWindowWidget::OpenFile(const QString& path)
     Editor().Stop();
     if (!MaySetWorkAside())
         return false;
+    return ReadAndOpen(path);
+}
+
+bool EditorWindowWidget::ReadAndOpen(const QString& path)
+{
     animation::Document document;
-    if (const QString why = ReadDocument(path, document); !why.isEmpty()) {
+    bool playFile = true;
+    if (const QString why = ReadDocument(path, document, playFile); !why.isEmpty()) {
         Warn(why);
         return false;
     }
-    filePath_ = QFileInfo(path).absoluteFilePath();
     Editor().Open(std::move(document));
+    TakeFileName(path, playFile);
     return true;
 }
 
@@ -444,6 +476,7 @@ void EditorWindowWidget::New()
     if (!MaySetWorkAside())
         return;
     filePath_.clear();
+    suggestedPath_.clear();
     Editor().Open(animation::Document());
 }
 
@@ -452,17 +485,13 @@ void EditorWindowWidget::Open()
     Editor().Stop();
     if (!MaySetWorkAside())
         return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QFileInfo(filePath_).path(),
-                                                      QString::fromLatin1(kFileFilter));
+    const FormatFilters filters = Filters(false);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QFileInfo(filePath_).path(),
+                                     filters.Filters.join(QStringLiteral(";;")) + QStringLiteral(";;All files (*)"));
     if (path.isEmpty())
         return;
-    animation::Document document;
-    if (const QString why = ReadDocument(path, document); !why.isEmpty()) {
-        Warn(why);
-        return;
-    }
-    filePath_ = QFileInfo(path).absoluteFilePath();
-    Editor().Open(std::move(document));
+    ReadAndOpen(path);
 }
 
 bool EditorWindowWidget::SaveTo(const QString& path)
@@ -490,7 +519,9 @@ bool EditorWindowWidget::Save()
 bool EditorWindowWidget::SaveAs()
 {
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
-                                                filePath_.isEmpty() ? QStringLiteral("animation.ledplay") : filePath_,
+                                                !filePath_.isEmpty()        ? filePath_
+                                                : !suggestedPath_.isEmpty() ? suggestedPath_
+                                                                            : QStringLiteral("animation.ledplay"),
                                                 QString::fromLatin1(kFileFilter));
     if (path.isEmpty())
         return false;

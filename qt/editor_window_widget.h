@@ -88,8 +88,14 @@ private:
     // Asks Save / Discard / Cancel when the work has unsaved changes; true
     // when it may go (saved or discarded).
     bool MaySetWorkAside();
-    // Reads a play file into `document`; or leaves it and says why not.
-    QString ReadDocument(const QString& path, animation::Document& document) const;
+    // Reads a file of any format the core reads into `document`, telling
+    // whether it was a play file; or leaves it and says why not.
+    QString ReadDocument(const QString& path, animation::Document& document, bool& playFile) const;
+    // Opens `path` now, with a message if it cannot be read.
+    bool ReadAndOpen(const QString& path);
+    // The work came from `path`: its file, if a play file (else none, and
+    // Save As suggests a play file beside it).
+    void TakeFileName(const QString& path, bool playFile);
     void Warn(const QString& text);
 
     // What the document's change shows: title, actions, strip.
@@ -105,6 +111,7 @@ private:
     QLabel* playState_ = nullptr;
     Actions actions_{};
     QString filePath_;
+    QString suggestedPath_;   // where Save As starts: the file, or a play file beside a picture opened
     bool stripAsked_ = false; // shown on request with a single frame
 };
 

@@ -74,6 +74,7 @@ private slots:
     void unsavedChangesAreAskedAbout();
     void aFileDroppedOnTheWindowOpens();
     void importTakesAPictureStripAsFramesAndExportWritesThem();
+    void openTakesAPictureWithoutSavingOverIt();
     void fileAtStartSendsItsFirstFrameOnce();
     void badFileAtStartLeavesAnEmptyDocument();
 };
@@ -685,6 +686,30 @@ void EditorWindowTest::importTakesAPictureStripAsFramesAndExportWritesThem()
     QVERIFY(back.Answered);
     QCOMPARE(w.Document().CurrentFrame().Rows, Row0(0x01));
     QCOMPARE(w.Document().Count(), std::size_t{3}); // one frame: into the current one
+}
+
+void EditorWindowTest::openTakesAPictureWithoutSavingOverIt()
+{
+    QTemporaryDir folder;
+    QByteArray pbm = "P1\n8 8\n";
+    for (int r = 0; r < 8; ++r)
+        pbm += r == 3 ? "0 0 1 0 0 0 0 0\n" : "0 0 0 0 0 0 0 0\n";
+    const QString picture = WriteTextFile(folder.filePath("dot.pbm"), pbm);
+    EditorWindowFixture w({Matrix()});
+    QVERIFY(w.Ready());
+    QVERIFY(w.Window.OpenFile(picture));
+    QCOMPARE(w.Document().Count(), std::size_t{1});
+    QCOMPARE(w.Document().CurrentFrame().Rows, (MatrixRows{0, 0, 0, 0x04, 0, 0, 0, 0}));
+    // The picture is not the work's file: Save asks for a play file beside it.
+    QVERIFY(w.Window.FilePath().isEmpty());
+    w.ClickLed(0, 0);
+    const QString saved = folder.filePath("dot.ledplay");
+    ModalAnswer name(ModalAnswer::Choose(saved));
+    w.Window.Action().Save->trigger();
+    QVERIFY(name.Answered);
+    QCOMPARE(ReadTextFile(picture), pbm);
+    QCOMPARE(ReadTextFile(saved), QByteArray("01 00 00 04 00 00 00 00\n"));
+    QCOMPARE(QFileInfo(w.Window.FilePath()).fileName(), QStringLiteral("dot.ledplay"));
 }
 
 void EditorWindowTest::fileAtStartSendsItsFirstFrameOnce()
