@@ -184,6 +184,11 @@ bool Document::Move(std::size_t from, std::size_t to)
 {
     if (from == to || from >= frames_.size() || to >= frames_.size())
         return false;
+    // Among frames all alike, a move changes nothing: no step.
+    const auto first = frames_.begin() + static_cast<std::ptrdiff_t>(std::min(from, to));
+    const auto last = frames_.begin() + static_cast<std::ptrdiff_t>(std::max(from, to)) + 1;
+    if (std::all_of(first, last, [&](const Frame& frame) { return frame == frames_[from]; }))
+        return false;
     Step step;
     step.Type = Step::Kind::Move;
     step.At = from;

@@ -251,9 +251,12 @@ std::variant<std::vector<Frame>, std::string> ReadHexWords(std::string_view text
 
 std::string WriteHexWords(const std::vector<Frame>& frames)
 {
+    // Each word closed by a '|', which the editor takes between words, so
+    // that the file tells itself from the play format's one-word lines
+    // (DetectFormat), whose byte order is the reverse.
     std::string text;
     for (const Frame& frame : frames)
-        text += Hex16(WordOfRows(frame.Rows)) + "\n";
+        text += Hex16(WordOfRows(frame.Rows)) + "|\n";
     return text;
 }
 

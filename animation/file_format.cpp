@@ -2,6 +2,7 @@
 
 #include "animation/bmp_image.h"
 #include "animation/editor_formats.h"
+#include "animation/limits.h"
 #include "animation/netpbm_image.h"
 #include "animation/play_format.h"
 
@@ -118,6 +119,12 @@ std::optional<FileFormat> DetectFormat(std::span<const std::uint8_t> bytes)
 std::variant<std::vector<Frame>, std::string> ReadAnimation(FileFormat format, std::span<const std::uint8_t> bytes,
                                                             const PictureOptions& options, const PictureCodec& codec)
 {
+    // A picture file is held to its own bound, whoever read it.
+    const bool picture = format == FileFormat::Netpbm || format == FileFormat::Png || format == FileFormat::Gif ||
+                         format == FileFormat::Jpeg || format == FileFormat::Bmp;
+    if (picture && bytes.size() > kMaxImageBytes)
+        return Refusal(std::to_string(bytes.size()) + " bytes, more than a picture file may have (" +
+                       std::to_string(kMaxImageBytes) + ")");
     switch (format) {
     case FileFormat::Play: {
         auto parsed = ParseFrames(Text(bytes));
@@ -171,12 +178,8 @@ std::variant<std::vector<std::uint8_t>, std::string> WriteAnimation(FileFormat f
     if (options.Scale < 1 || options.Scale > 256)
         return Refusal("a scale of " + std::to_string(options.Scale) + ", not from 1 to 256");
     switch (format) {
-    case FileFormat::Play: {
-        std::string text;
-        for (const Frame& frame : frames)
-            text += FrameLine(frame) + "\n";
-        return Bytes(text);
-    }
+    case FileFormat::Play:
+        return Bytes(WriteFrames(frames));
     case FileFormat::Png:
     case FileFormat::Gif: {
         auto images = format == FileFormat::Png ? StripImage(frames, options.Scale)

@@ -141,7 +141,7 @@ public:
             return Refusal("an image before the picture's size");
         if (auto refused = TooManyFrames(++layers_))
             return refused;
-        decoded_ += std::uint64_t{width_} * height_;
+        decoded_ += std::uint64_t{layer.Width} * layer.Height;
         if (decoded_ > kMaxDecodedPixels)
             return Refusal("its frames hold more than " + std::to_string(kMaxDecodedPixels) + " pixels in all");
         if (layer.Rgba.size() != std::size_t{layer.Width} * layer.Height * 4)
@@ -446,6 +446,10 @@ std::variant<std::vector<PictureImage>, std::string> StripImage(const std::vecto
     const std::uint64_t side = 8ull * scale;
     if (frames.empty())
         return Refusal("no frame to write");
+    // What the readers take back, no more.
+    if (frames.size() > static_cast<std::size_t>(kMaxImageFrames))
+        return Refusal(std::to_string(frames.size()) + " frames, more than a picture holds (" +
+                       std::to_string(kMaxImageFrames) + ")");
     if (auto refused = OversizedPicture(side, side * frames.size()))
         return *refused;
     PictureImage image{static_cast<unsigned>(side), static_cast<unsigned>(side * frames.size()), {}, 0};
@@ -463,6 +467,10 @@ std::variant<std::vector<PictureImage>, std::string> FrameImages(const std::vect
     const std::uint64_t side = 8ull * scale;
     if (frames.empty())
         return Refusal("no frame to write");
+    // What the readers take back, no more.
+    if (frames.size() > static_cast<std::size_t>(kMaxImageFrames))
+        return Refusal(std::to_string(frames.size()) + " frames, more than a picture holds (" +
+                       std::to_string(kMaxImageFrames) + ")");
     if (auto refused = OversizedPicture(side, side * frames.size()))
         return *refused;
     std::vector<PictureImage> images;

@@ -208,12 +208,19 @@ void MatrixEditor::Stop()
 void MatrixEditor::PlayFrom(std::size_t index)
 {
     const std::size_t count = document_.Count();
+    std::size_t skipped = 0;
     for (;;) {
         schedule_->Take(document_.Frames()[index]);
         const bool last = index + 1 == count && !repeat_;
         if (schedule_->ShowAt(loop_.Now(), !last))
             break;
         index = (index + 1) % count; // its time is over: the next takes its place
+        // A whole round late (the machine slept, the loop stalled): the play
+        // goes on from here, now, rather than walk every round it missed.
+        if (++skipped == count) {
+            schedule_.emplace(animation::kDefaultHold, loop_.Now());
+            skipped = 0;
+        }
     }
     playing_ = index;
     document_.GoTo(index);

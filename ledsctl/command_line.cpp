@@ -147,7 +147,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
     if (arguments.empty())
         return UsageError{"no command given"};
 
-    const CommandSpec* command = FindCommand(arguments[0]);
+    const CommandInfo* command = FindCommand(arguments[0]);
     if (!command)
         return UsageError{"unknown command \"" + std::string(arguments[0]) + "\""};
     invocation.Command = command->Command;
@@ -167,7 +167,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             continue;
         }
         auto [key, value] = SplitOptionWord(argument);
-        const OptionSpec* option = FindOption(key);
+        const OptionInfo* option = FindOption(key);
         if (!option)
             return UsageError{"unknown option " + std::string(key)};
         if (!Takes(*option, name))

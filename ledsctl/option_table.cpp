@@ -10,9 +10,9 @@ constexpr std::size_t kUsageWidth = 80;
 
 } // namespace
 
-const std::vector<CommandSpec>& Commands()
+const std::vector<CommandInfo>& Commands()
 {
-    static const std::vector<CommandSpec> commands = {
+    static const std::vector<CommandInfo> commands = {
         {"list", Verb::List, "", std::nullopt},           {"set", Verb::Set, "ROWS", std::nullopt},
         {"clear", Verb::Set, "", std::nullopt},           {"fill", Verb::Set, "", std::nullopt},
         {"read", Verb::Read, "", std::nullopt},           {"play", Verb::Play, "[FILE|-]", std::nullopt},
@@ -22,10 +22,10 @@ const std::vector<CommandSpec>& Commands()
     return commands;
 }
 
-const std::vector<OptionSpec>& Options()
+const std::vector<OptionInfo>& Options()
 {
     // In the order the usage lines show them.
-    static const std::vector<OptionSpec> options = {
+    static const std::vector<OptionInfo> options = {
         {"--all", Option::All, OptionValue::None, "", {"list"}},
         {"--device",
          Option::Device,
@@ -76,36 +76,36 @@ const std::vector<OptionConflict>& OptionConflicts()
     return conflicts;
 }
 
-const CommandSpec* FindCommand(std::string_view name)
+const CommandInfo* FindCommand(std::string_view name)
 {
     const auto& commands = Commands();
     const auto found =
-        std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& c) { return c.Name == name; });
+        std::find_if(commands.begin(), commands.end(), [&](const CommandInfo& c) { return c.Name == name; });
     return found == commands.end() ? nullptr : &*found;
 }
 
-const OptionSpec* FindOption(std::string_view name)
+const OptionInfo* FindOption(std::string_view name)
 {
     const auto& options = Options();
     const auto found =
-        std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return o.Name == name; });
+        std::find_if(options.begin(), options.end(), [&](const OptionInfo& o) { return o.Name == name; });
     return found == options.end() ? nullptr : &*found;
 }
 
-bool Takes(const OptionSpec& option, std::string_view command)
+bool Takes(const OptionInfo& option, std::string_view command)
 {
     return std::find(option.Commands.begin(), option.Commands.end(), command) != option.Commands.end();
 }
 
 std::string_view OptionName(Option option)
 {
-    for (const OptionSpec& spec : Options())
-        if (spec.Which == option)
-            return spec.Name;
+    for (const OptionInfo& entry : Options())
+        if (entry.Which == option)
+            return entry.Name;
     return {};
 }
 
-std::string OnlyFor(const OptionSpec& option)
+std::string OnlyFor(const OptionInfo& option)
 {
     const std::vector<std::string_view>& commands = option.Commands;
     std::string text = std::string(option.Name) + " is for ";
@@ -119,7 +119,7 @@ std::string OnlyFor(const OptionSpec& option)
 std::string UsageLines()
 {
     std::string lines;
-    for (const CommandSpec& command : Commands()) {
+    for (const CommandInfo& command : Commands()) {
         std::string line = std::string(lines.empty() ? "usage: " : "       ") + "ledsctl " + std::string(command.Name);
         // Continuation lines start under the command's first word after its name.
         const std::size_t indent = line.size() + 1;
@@ -127,10 +127,10 @@ std::string UsageLines()
         if (!command.Arguments.empty())
             words.emplace_back(command.Arguments);
         if (command.Needs)
-            for (const OptionSpec& option : Options())
+            for (const OptionInfo& option : Options())
                 if (option.Which == *command.Needs)
                     words.push_back(std::string(option.Name) + " " + std::string(option.Shown));
-        for (const OptionSpec& option : Options()) {
+        for (const OptionInfo& option : Options()) {
             if (!Takes(option, command.Name) || option.Which == command.Needs)
                 continue;
             std::string word = "[" + std::string(option.Name);

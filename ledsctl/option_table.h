@@ -39,7 +39,7 @@ enum class OptionValue {
     OptionalCount, // --loop [N]: only a number right after it is its count
 };
 
-struct OptionSpec {
+struct OptionInfo {
     std::string_view Name; // "--device"
     Option Which;
     OptionValue Value;
@@ -47,7 +47,7 @@ struct OptionSpec {
     std::vector<std::string_view> Commands; // the commands, as typed, that take it
 };
 
-struct CommandSpec {
+struct CommandInfo {
     std::string_view Name; // as typed: set, clear and fill are one Verb
     Verb Command;
     std::string_view Arguments;  // after the name in its usage line: "ROWS", "[FILE|-]"
@@ -61,19 +61,19 @@ struct OptionConflict {
     std::string_view Message;
 };
 
-const std::vector<CommandSpec>& Commands();
-const std::vector<OptionSpec>& Options();
+const std::vector<CommandInfo>& Commands();
+const std::vector<OptionInfo>& Options();
 const std::vector<OptionConflict>& OptionConflicts();
 
 // The entry of a command or an option as typed, or none.
-const CommandSpec* FindCommand(std::string_view name);
-const OptionSpec* FindOption(std::string_view name);
+const CommandInfo* FindCommand(std::string_view name);
+const OptionInfo* FindOption(std::string_view name);
 
 // Whether `command` (as typed) takes `option`.
-bool Takes(const OptionSpec& option, std::string_view command);
+bool Takes(const OptionInfo& option, std::string_view command);
 
 // "--speed is for text only", "--loop is for play, text and image".
-std::string OnlyFor(const OptionSpec& option);
+std::string OnlyFor(const OptionInfo& option);
 
 // The name of an option as typed.
 std::string_view OptionName(Option option);

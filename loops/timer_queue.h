@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,7 +58,7 @@ public:
     }
 
 private:
-    using Key = std::pair<Clock::time_point, int>;
+    using Key = std::pair<Clock::time_point, std::uint64_t>;
 
     class Handle : public EventLoop::Timer {
     public:
@@ -75,7 +76,7 @@ private:
     };
 
     std::map<Key, std::function<void()>> calls_;
-    int next_ = 0;
+    std::uint64_t next_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

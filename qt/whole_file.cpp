@@ -3,15 +3,34 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qt {
 
 FileBytes ReadWholeFile(const QString& path, std::size_t limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: opening a named pipe would wait for a writer,
+    // and reading a device for ever, on the window's thread. Opened without
+    // waiting, then asked what it is, so that nothing can swap it between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {{}, QString::fromLocal8Bit(std::strerror(errno))};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return {{}, QStringLiteral("not a regular file")};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return {{}, file.errorString()};
+    }
     // One byte past the limit tells a file that is too large, whatever its
-    // size claims (a pipe or a special file has none).
+    // size said a moment ago.
     QByteArray bytes = file.read(qint64(limit) + 1);
     if (file.error() != QFileDevice::NoError)
         return {{}, file.errorString()};

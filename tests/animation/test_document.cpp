@@ -229,6 +229,8 @@ TEST_CASE("a document always has a frame, and is modified only by what differs f
     CHECK_FALSE(pair.MoveEarlier());
     CHECK_FALSE(pair.Move(0, 2));
     CHECK_FALSE(pair.Move(1, 1));
+    CHECK_FALSE(Document({kA, kB, kA}).Move(0, 0));
+    CHECK_FALSE(Document({kC, kC, kC}).Move(0, 2)); // all alike: nothing moves
     CHECK_FALSE(pair.SetHold(std::nullopt));
     CHECK_FALSE(pair.Insert(5, {kC}));
     CHECK_FALSE(pair.Insert(0, {}));

@@ -305,7 +305,17 @@ TEST_CASE("every format written reads back as the frames, with the holds the for
         CHECK(Describe(c.Format).Writable);
         const Bytes file = Written(c.Format, frames);
         CHECK(Read(c.Format, file) == c.Expected);
+        // Each file tells its own format, so that it reads back without one
+        // named (a hex word read as the play format comes back upside down).
+        CHECK(DetectFormat(file).value_or(FileFormat::Play) == c.Format);
+        CHECK(Read(DetectFormat(Written(c.Format, {frames[1]})).value_or(FileFormat::Play),
+                   Written(c.Format, {frames[1]})) == std::vector<Frame>{c.Expected[1]});
     }
+    // Pictures of more frames than the readers take are not written.
+    const std::vector<Frame> tooMany(kMaxImageFrames + 1, {kF, std::nullopt});
+    for (FileFormat picture : {FileFormat::Png, FileFormat::Gif})
+        CHECK(std::get<std::string>(WriteAnimation(picture, tooMany, {})).find("more than a picture holds") !=
+              std::string::npos);
     for (const FormatInfo& info : Formats())
         if (!info.Writable)
             CHECK(WriteAnimation(info.Format, frames, {}).index() == 1);
@@ -451,6 +461,11 @@ TEST_CASE("bounds: a huge header, too many frames and every truncated file are r
     bigGif.insert(bigGif.end(), {0, 0, 0, 0x3B});
     CHECK(Refusal(FileFormat::Gif, bigGif) == "50000x50000 pixels: larger than 16 megapixels");
     CHECK(Refusal(FileFormat::Bmp, Bitmap({kF}, -100'000)).find("larger than 16 megapixels") != std::string::npos);
+
+    // A picture file larger than the bound, whoever reads it.
+    Bytes huge = Written(FileFormat::Png, {{kF, std::nullopt}});
+    huge.resize(kMaxImageBytes + 1);
+    CHECK(Refusal(FileFormat::Png, huge).find("more than a picture file may have") != std::string::npos);
 
     const Bytes many = GifOfFrames(20'000);
     CHECK(Refusal(FileFormat::Gif, many) == "more than 10000 frames");

@@ -157,6 +157,19 @@ TEST_CASE("a play shows each frame on the loop's clock, and an edit or Stop ends
     CHECK(e.SentTo(0).size() == 6); // the click's two, nothing more
     CHECK(e.Edit.Document().Current() == 1);
 
+    // A play woken an hour late (the machine slept) goes on from the next
+    // frame, now, without walking the rounds it missed.
+    e.Edit.Play(true);
+    e.Backend->ClearWrites();
+    e.Loop.Stall(milliseconds(3'600'000));
+    e.Loop.Advance(milliseconds(0));
+    CHECK(e.Edit.Playing());
+    CHECK(e.SentTo(0).size() == 1);
+    REQUIRE(e.Edit.PlayFigures());
+    CHECK(e.Edit.PlayFigures()->Skipped < 3); // not the 27,000 frames of the hour
+    e.Edit.Stop();
+    e.Edit.GoToFrame(1);
+
     // Stop leaves the frame shown last.
     e.Edit.Play(true);
     e.Loop.Advance(milliseconds(250));

@@ -15,7 +15,8 @@ TEST_CASE("timed calls run in the order they are due; a dropped one never runs")
 {
     const auto loop = loops::CreatePlatformEventLoop();
     std::string ran;
-    auto late = loop->CallAfter(milliseconds(60), [&] { ran += 'c'; });
+    // Due well after the chained one can be, however late the loop wakes.
+    auto late = loop->CallAfter(milliseconds(1500), [&] { ran += 'c'; });
     auto early = loop->CallAfter(milliseconds(5), [&] { ran += 'a'; });
     auto dropped = loop->CallAfter(milliseconds(20), [&] { ran += 'x'; });
     REQUIRE(late);

@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 namespace {
 
 using animation::MatrixRows;
@@ -75,6 +77,7 @@ private slots:
     void aFileDroppedOnTheWindowOpens();
     void importTakesAPictureStripAsFramesAndExportWritesThem();
     void openTakesAPictureWithoutSavingOverIt();
+    void openRefusesWhatIsNoRegularFile();
     void fileAtStartSendsItsFirstFrameOnce();
     void badFileAtStartLeavesAnEmptyDocument();
 };
@@ -710,6 +713,21 @@ void EditorWindowTest::openTakesAPictureWithoutSavingOverIt()
     QCOMPARE(ReadTextFile(picture), pbm);
     QCOMPARE(ReadTextFile(saved), QByteArray("01 00 00 04 00 00 00 00\n"));
     QCOMPARE(QFileInfo(w.Window.FilePath()).fileName(), QStringLiteral("dot.ledplay"));
+}
+
+void EditorWindowTest::openRefusesWhatIsNoRegularFile()
+{
+    // A named pipe nobody writes to would hold the window for ever.
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("pipe.ledplay");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    EditorWindowFixture w({Matrix()});
+    QVERIFY(w.Ready());
+    ModalAnswer message(ModalAnswer::Press(QMessageBox::Ok));
+    QVERIFY(!w.Window.OpenFile(fifo));
+    QVERIFY(message.Answered);
+    QVERIFY2(message.Text.contains(QStringLiteral("not a regular file")), qPrintable(message.Text));
+    QCOMPARE(w.Document().Count(), std::size_t{1});
 }
 
 void EditorWindowTest::fileAtStartSendsItsFirstFrameOnce()

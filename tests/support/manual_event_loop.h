@@ -2,6 +2,7 @@
 
 #include "loops/event_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -34,14 +35,14 @@ public:
         }
     }
 
-    // Moves the clock on by `by`, running each timed call at its time, in
-    // order, with what is posted meanwhile.
+    // Moves the clock on by `by`, running each timed call at its time (or
+    // now, if that has passed), in order, with what is posted meanwhile.
     void Advance(std::chrono::milliseconds by)
     {
         const auto until = now_ + by;
         RunPending();
         while (!timers_.empty() && timers_.begin()->first.first <= until) {
-            now_ = timers_.begin()->first.first;
+            now_ = std::max(now_, timers_.begin()->first.first);
             auto call = std::move(timers_.begin()->second);
             timers_.erase(timers_.begin());
             call();
@@ -50,7 +51,12 @@ public:
         now_ = until;
     }
 
-    // The loop's clock starts at the clock's epoch and moves only by Advance().
+    // Moves the clock on by `by` without running what falls due meanwhile,
+    // as a loop that was held up (the machine slept): the next Advance()
+    // runs it, late.
+    void Stall(std::chrono::milliseconds by) { now_ += by; }
+
+    // The loop's clock starts at the clock's epoch and moves only by Advance() and Stall().
     std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::time_point(now_); }
     std::size_t PendingTimers() const { return timers_.size(); }
 
