@@ -2,6 +2,7 @@
 
 #include "ledsctl/access_text.h"
 #include "ledsctl/open_failure.h"
+#include "ledsctl/output_file.h"
 #include "ledsctl/commands.h"
 #include "device/led_matrix.h"
 #include "animation/limits.h"
@@ -181,16 +182,17 @@ int Convert(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FI
         return Refuse(err, show.Output, *refusal);
     const auto& file = std::get<std::vector<std::uint8_t>>(written);
 
-    const bool toStandardOutput = show.Output == "-";
-    std::FILE* target = toStandardOutput ? out : std::fopen(show.Output.c_str(), "wb");
-    if (!target) {
-        std::fprintf(err, "ledsctl: %s: %s\n", show.Output.c_str(), std::strerror(errno));
-        return kTransferFailed;
+    if (show.Output == "-") {
+        const bool wrote = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+        if (!wrote || std::fflush(out) != 0) {
+            std::fprintf(err, "ledsctl: standard output: %s\n", errno ? std::strerror(errno) : "write failed");
+            return kTransferFailed;
+        }
+        return kDone;
     }
-    const bool wrote = std::fwrite(file.data(), 1, file.size(), target) == file.size();
-    const bool flushed = toStandardOutput ? std::fflush(target) == 0 : std::fclose(target) == 0;
-    if (!wrote || !flushed) {
-        std::fprintf(err, "ledsctl: %s: write failed\n", toStandardOutput ? "standard output" : show.Output.c_str());
+    // Whole or not at all: a failure leaves the old file as it was.
+    if (const std::string why = WriteWholeFile(show.Output, file); !why.empty()) {
+        std::fprintf(err, "ledsctl: %s: %s\n", show.Output.c_str(), why.c_str());
         return kTransferFailed;
     }
     return kDone;

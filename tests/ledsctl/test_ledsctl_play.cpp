@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -56,6 +57,11 @@ struct Folder {
         const std::string path = Path + "/" + name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(Path + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string Path;
 };
@@ -125,6 +131,24 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
     CHECK(back.Status == 0);
     CHECK(back.Out == "18 3C 7E FF FF 7E 3C 18 @20\n01 02 04 08 10 20 40 80 @100\n0F 01 07 01 00 00 00 00 @30\n");
     CHECK(devices.NothingWritten());
+    // The web editor's words read back without --format, as their '|' tells.
+    const ChildResult hexBack = RunChild(kLedsctl, {"convert", words, "-", "--to", "play"});
+    CHECK(hexBack.Status == 0);
+    CHECK(hexBack.Out.substr(0, 24) == "18 3C 7E FF FF 7E 3C 18\n");
+
+    // convert writes its file whole or not at all: over an old one it
+    // replaces it; where it cannot, the old one stays as it was.
+    const std::string old = folder.File("old.ledplay", "01 00 00 00 00 00 00 00\n");
+    CHECK(RunChild(kLedsctl, {"convert", gif, old, "--to", "play"}).Status == 0);
+    CHECK(folder.Read("old.ledplay").substr(0, 24) == "18 3C 7E FF FF 7E 3C 18 ");
+    const ChildResult intoFolder = RunChild(kLedsctl, {"convert", gif, folder.Path, "--to", "play"});
+    CHECK(intoFolder.Status == 4);
+    CHECK(intoFolder.Err.find("is a folder") != std::string::npos);
+    // What is no regular file (a device, a pipe) is written into, not replaced.
+    const ChildResult full = RunChild(kLedsctl, {"convert", gif, "/dev/full", "--to", "play"});
+    CHECK(full.Status == 4);
+    CHECK(full.Err.find("No space left on device") != std::string::npos);
+    CHECK(std::filesystem::is_character_file("/dev/full"));
 
     // text shows what --frames prints, and --frames shows nothing.
     const ChildResult printed = RunChild(kLedsctl, {"text", "Hi", "--frames", "--speed", "50"});
