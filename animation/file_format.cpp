@@ -16,7 +16,7 @@ using Refusal = std::string;
 
 // clang-format off
 constexpr std::array<FormatInfo, 10> kFormats{{
-    {FileFormat::Play, "play", ".txt", "Frames as text", true, true,
+    {FileFormat::Play, "play", ".ledplay .txt", "Frames as text", true, true,
      "every frame and its own hold (@MS); a frame without one keeps none"},
     {FileFormat::Png, "png", ".png", "PNG picture", true, true,
      "read: every frame of a strip, or one scaled to fit; written: a strip 8 wide, one frame under another; "
@@ -114,6 +114,38 @@ std::optional<FileFormat> DetectFormat(std::span<const std::uint8_t> bytes)
         text.find_first_not_of("0123456789abcdefABCDEFxX| \t\r\n") == std::string_view::npos)
         return FileFormat::HexWords;
     return std::nullopt;
+}
+
+std::optional<FileFormat> FormatOfName(std::string_view fileName)
+{
+    const std::size_t dot = fileName.find_last_of('.');
+    const std::size_t slash = fileName.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return std::nullopt;
+    std::string suffix(fileName.substr(dot));
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const FormatInfo& info : kFormats) {
+        std::string_view extensions = info.Extensions;
+        while (!extensions.empty()) {
+            const std::size_t blank = extensions.find(' ');
+            if (extensions.substr(0, blank) == suffix)
+                return info.Format;
+            extensions = blank == std::string_view::npos ? std::string_view() : extensions.substr(blank + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+FileFormat ChooseFormat(std::span<const std::uint8_t> bytes, std::string_view fileName, std::optional<FileFormat> named,
+                        FileFormat otherwise)
+{
+    if (named)
+        return *named;
+    if (const auto shown = DetectFormat(bytes))
+        return *shown;
+    return FormatOfName(fileName).value_or(otherwise);
 }
 
 std::variant<std::vector<Frame>, std::string> ReadAnimation(FileFormat format, std::span<const std::uint8_t> bytes,

@@ -39,6 +39,16 @@ std::optional<FileFormat> FormatNamed(std::string_view name);
 // words are the web editor's backwards: those files need --format hex.
 std::optional<FileFormat> DetectFormat(std::span<const std::uint8_t> bytes);
 
+// The format whose usual extension `fileName` ends in (any case), if one
+// does; the first in Formats() where two share one.
+std::optional<FileFormat> FormatOfName(std::string_view fileName);
+
+// The format to read a file as, for every front-end alike: `named` where
+// the user named one, else what its bytes show, else what its name says,
+// else `otherwise`.
+FileFormat ChooseFormat(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                        std::optional<FileFormat> named = std::nullopt, FileFormat otherwise = FileFormat::Play);
+
 // How writing turns frames into pictures.
 struct WriteOptions {
     unsigned Scale = 1; // pixels per LED in PNG and GIF, each way

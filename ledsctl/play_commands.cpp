@@ -72,8 +72,8 @@ std::variant<std::vector<animation::Frame>, std::string>
 ReadAnyFormat(const std::string& bytes, const ShowRequest& show, animation::FileFormat otherwise)
 {
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    const animation::FileFormat format = show.Format.value_or(animation::DetectFormat(data).value_or(otherwise));
-    return animation::ReadAnimation(format, data, show.Picture);
+    const std::string name = show.FromStandardInput() ? std::string() : show.What;
+    return animation::ReadAnimation(animation::ChooseFormat(data, name, show.Format, otherwise), data, show.Picture);
 }
 
 int Refuse(std::FILE* err, const std::string& what, const std::string& why)

@@ -31,7 +31,6 @@ namespace qt {
 namespace {
 
 constexpr char kFileFilter[] = "LED animations (*.ledplay);;All files (*)";
-constexpr char kExtension[] = ".ledplay";
 
 struct TransformEntry {
     animation::Transform Does;
@@ -76,17 +75,6 @@ struct FormatFilters {
         const qsizetype at = Filters.indexOf(filter);
         return at < 0 ? std::nullopt : std::optional(Formats[std::size_t(at)]);
     }
-    // The format whose extensions name `path`'s, if any.
-    std::optional<animation::FileFormat> ByExtension(const QString& path) const
-    {
-        const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
-        for (const animation::FormatInfo& info : animation::Formats()) {
-            const QString extensions = QString::fromLatin1(info.Extensions.data(), qsizetype(info.Extensions.size()));
-            if (extensions.split(QLatin1Char(' ')).contains(suffix))
-                return info.Format;
-        }
-        return suffix == QLatin1String(kExtension) ? std::optional(animation::FileFormat::Play) : std::nullopt;
-    }
 };
 
 FormatFilters Filters(bool writing)
@@ -96,8 +84,6 @@ FormatFilters Filters(bool writing)
         if (!(writing ? info.Writable : info.Readable))
             continue;
         QStringList patterns;
-        if (info.Format == animation::FileFormat::Play)
-            patterns << QStringLiteral("*") + QLatin1String(kExtension);
         for (const QString& extension :
              QString::fromLatin1(info.Extensions.data(), qsizetype(info.Extensions.size())).split(QLatin1Char(' ')))
             patterns << QStringLiteral("*") + extension;
@@ -110,8 +96,6 @@ FormatFilters Filters(bool writing)
 
 QString ExtensionOf(animation::FileFormat format)
 {
-    if (format == animation::FileFormat::Play)
-        return QLatin1String(kExtension);
     const std::string_view extensions = animation::Describe(format).Extensions;
     return QString::fromLatin1(extensions.substr(0, extensions.find(' ')).data(),
                                qsizetype(extensions.substr(0, extensions.find(' ')).size()));
@@ -404,12 +388,10 @@ QString EditorWindowWidget::ReadDocument(const QString& path, animation::Documen
         std::span(reinterpret_cast<const std::uint8_t*>(file.Bytes.constData()), std::size_t(file.Bytes.size()));
     // A picture or another editor's file by what its bytes show (or, where
     // they do not, by its name); the play format with its lines otherwise.
-    std::optional<animation::FileFormat> format = animation::DetectFormat(bytes);
-    if (!format)
-        format = Filters(false).ByExtension(path);
-    playFile = !format || *format == animation::FileFormat::Play;
+    const animation::FileFormat format = animation::ChooseFormat(bytes, QFile::encodeName(path).toStdString());
+    playFile = format == animation::FileFormat::Play;
     if (!playFile) {
-        auto read = animation::ReadAnimation(*format, bytes, animation::PictureOptions{});
+        auto read = animation::ReadAnimation(format, bytes, animation::PictureOptions{});
         if (const auto* why = std::get_if<std::string>(&read))
             return QStringLiteral("%1 could not be opened: %2.").arg(FileName(path), QString::fromStdString(*why));
         document = animation::Document(std::move(std::get<std::vector<animation::Frame>>(read)));
@@ -429,8 +411,9 @@ void EditorWindowWidget::TakeFileName(const QString& path, bool playFile)
     // editor's file are saved as a play file beside it, once named.
     const QFileInfo info(path);
     filePath_ = playFile ? info.absoluteFilePath() : QString();
-    suggestedPath_ = playFile ? filePath_
-                              : info.absoluteDir().filePath(info.completeBaseName() + QLatin1String(kExtension));
+    suggestedPath_ =
+        playFile ? filePath_
+                 : info.absoluteDir().filePath(info.completeBaseName() + ExtensionOf(animation::FileFormat::Play));
     UpdateTitle();
 }
 
@@ -526,7 +509,7 @@ bool EditorWindowWidget::SaveAs()
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1String(kExtension);
+        path += ExtensionOf(animation::FileFormat::Play);
     return SaveTo(path);
 }
 
@@ -548,15 +531,12 @@ void EditorWindowWidget::Import()
     }
     const auto bytes =
         std::span(reinterpret_cast<const std::uint8_t*>(file.Bytes.constData()), std::size_t(file.Bytes.size()));
-    // What the bytes show, else what the dialog or the name says: the
-    // format's rule is the core's.
-    std::optional<animation::FileFormat> format = animation::DetectFormat(bytes);
-    if (!format)
-        format = filters.Chosen(chosen);
-    if (!format)
-        format = filters.ByExtension(path);
-    auto read =
-        animation::ReadAnimation(format.value_or(animation::FileFormat::Play), bytes, animation::PictureOptions{});
+    // The core's rule: what the bytes show, else what the name says, else
+    // the dialog's filter.
+    const animation::FileFormat format =
+        animation::ChooseFormat(bytes, QFile::encodeName(path).toStdString(), std::nullopt,
+                                filters.Chosen(chosen).value_or(animation::FileFormat::Play));
+    auto read = animation::ReadAnimation(format, bytes, animation::PictureOptions{});
     if (const auto* why = std::get_if<std::string>(&read)) {
         Warn(QStringLiteral("%1 could not be imported: %2.").arg(FileName(path), QString::fromStdString(*why)));
         return;
@@ -580,7 +560,7 @@ void EditorWindowWidget::Export()
     if (path.isEmpty())
         return;
     // The name's extension, where it is a format written; else the filter.
-    std::optional<animation::FileFormat> chosenFormat = filters.ByExtension(path);
+    std::optional<animation::FileFormat> chosenFormat = animation::FormatOfName(QFile::encodeName(path).toStdString());
     if (!chosenFormat || !animation::Describe(*chosenFormat).Writable)
         chosenFormat = filters.Chosen(chosen);
     const animation::FileFormat format = chosenFormat.value_or(animation::FileFormat::Play);

@@ -555,4 +555,19 @@ TEST_CASE("the content tells the format where it can")
     }
     for (const FormatInfo& info : Formats())
         CHECK(FormatNamed(info.Name) == info.Format);
+
+    // Which format a file is read as: the one named, else what its bytes
+    // show, else what its name says, else the caller's default.
+    const Bytes pngBytes = Written(FileFormat::Png, {{kF, std::nullopt}});
+    const Bytes words = Of("8040201008040201\n");
+    CHECK(ChooseFormat(pngBytes, "frames.txt") == FileFormat::Png);
+    CHECK(ChooseFormat(pngBytes, "frames.png", FileFormat::Gif) == FileFormat::Gif);
+    CHECK(ChooseFormat(words, "a/b.LEDPLAY") == FileFormat::Play);
+    CHECK(ChooseFormat(words, "frames.h") == FileFormat::CWords);
+    CHECK(ChooseFormat(words, "") == FileFormat::Play);
+    CHECK(ChooseFormat(words, "frames", std::nullopt, FileFormat::Netpbm) == FileFormat::Netpbm);
+    CHECK(ChooseFormat(words, "a.png/frames") == FileFormat::Play); // a folder's dot is no extension
+    CHECK(FormatOfName("walk.JPEG") == FileFormat::Jpeg);
+    CHECK(FormatOfName("walk.ledplay") == FileFormat::Play);
+    CHECK_FALSE(FormatOfName("walk.xyz"));
 }
