@@ -16,7 +16,8 @@
 //   7. under Wine (the Windows build's programs, when there is one): leds.exe
 //      to its first frame and its peak memory, with no device and with 2
 //      matrices, against a plain window with the same controls
-//      (bench/windows/plain_window.cpp), each frame seen from outside by an
+//      (bench/windows/plain_window.cpp), both stripped as they ship (and
+//      leds.exe as built beside them), each frame seen from outside by an
 //      X client that follows the window's damage (first_frame_watch.h);
 //      and ledsctl.exe set with one matrix against a floor program of
 //      SetupAPI and HID calls (bench/windows/ledsctl_floor_windows.cpp);
@@ -458,8 +459,8 @@ private:
 bool WineFiguresPossible()
 {
     namespace fs = std::filesystem;
-    for (const char* program : {"/win/leds.exe", "/bench/windows/plain-window.exe", "/ledsctl/ledsctl.exe",
-                                "/bench/windows/ledsctl-floor.exe", "/wineprefix/.leds-ready"})
+    for (const char* program : {"/win/leds.exe", "/win/dist/leds.exe", "/bench/windows/dist/plain-window.exe",
+                                "/ledsctl/ledsctl.exe", "/bench/windows/ledsctl-floor.exe", "/wineprefix/.leds-ready"})
         if (!fs::exists(kWindowsBuild + program)) {
             std::printf("(no %s%s: the figures under Wine are left out; build the Windows side and run its tests "
                         "once)\n",
@@ -469,24 +470,33 @@ bool WineFiguresPossible()
     return fs::exists(kWine) && fs::exists(kWineserver);
 }
 
+// leds.exe as it ships (stripped, win/dist) and as built (with its debug
+// information, which Wine reads into memory with the image: that was the
+// 1.23x once printed here) against the plain window, stripped alike.
 void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int matrices)
 {
     FakeHidraw fake;
     for (int i = 0; i < matrices; ++i)
         fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i), descriptors::kMatrix);
     WineSession wine(fake.RootPath(""), display);
-    const std::string programs[] = {kWindowsBuild + "/win/leds.exe", kWindowsBuild + "/bench/windows/plain-window.exe"};
-    std::vector<double> ms[2], kib[2];
+    constexpr int kPrograms = 3;
+    const std::string programs[kPrograms] = {kWindowsBuild + "/win/dist/leds.exe",
+                                             kWindowsBuild + "/bench/windows/dist/plain-window.exe",
+                                             kWindowsBuild + "/win/leds.exe"};
+    // Peak working set (VmHWM) as of the first settled frame, and once the
+    // picture has stayed for the settling time (the device list has started).
+    std::vector<double> ms[kPrograms], kib[kPrograms], settledKib[kPrograms];
     int missing = 0;
-    for (int round = 0; round < 9; ++round)
-        for (int k = 0; k < 2; ++k) {
-            const int which = (round + k) % 2;
+    for (int round = 0; round < 15; ++round)
+        for (int k = 0; k < kPrograms; ++k) {
+            const int which = (round + k) % kPrograms;
             watch.Arm();
             const auto launched = std::chrono::steady_clock::now();
             const pid_t child = wine.Start(programs[which], {});
             long peak = -1; // as of the settled picture
             const auto frame = watch.Wait("LEDs", std::chrono::milliseconds(400), std::chrono::seconds(30),
                                           [&] { peak = PeakResidentKiBOf(child); });
+            const long settled = PeakResidentKiBOf(child);
             ::kill(child, SIGKILL);
             WaitChild(child);
             if (!frame) {
@@ -495,6 +505,7 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
             }
             ms[which].push_back(std::chrono::duration<double, std::milli>(*frame - launched).count());
             kib[which].push_back(double(peak));
+            settledKib[which].push_back(double(settled));
         }
     const auto msText = [](double v) {
         char text[32];
@@ -506,13 +517,19 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
         std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
         return std::string(text);
     };
+    const auto ratio = [](double ours, double reference) { return reference > 0 ? ours / reference : 0; };
     const std::string where = matrices ? std::to_string(matrices) + " matrices" : "no device";
-    const double ours = Median(ms[0]), plain = Median(ms[1]);
-    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(ours), msText(plain),
-             plain > 0 ? ours / plain : 0, 1.05);
-    const double memory = Median(kib[0]), plainMemory = Median(kib[1]);
-    PrintRow("  peak memory (VmHWM at that frame) against plain window", mibText(memory), mibText(plainMemory),
-             plainMemory > 0 ? memory / plainMemory : 0, 1.03);
+    const double plain = Median(ms[1]), plainMemory = Median(kib[1]), plainSettled = Median(settledKib[1]);
+    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(Median(ms[0])),
+             msText(plain), ratio(Median(ms[0]), plain), 1.05);
+    PrintRow("  peak working set (VmHWM at that frame) against plain window", mibText(Median(kib[0])),
+             mibText(plainMemory), ratio(Median(kib[0]), plainMemory), 1.03);
+    PrintRow("  peak working set 0.4 s later (device list started)", mibText(Median(settledKib[0])),
+             mibText(plainSettled), ratio(Median(settledKib[0]), plainSettled), 0);
+    PrintRow("  leds.exe as built (debug information) to first frame", msText(Median(ms[2])), msText(plain),
+             ratio(Median(ms[2]), plain), 0);
+    PrintRow("  leds.exe as built, peak working set at that frame", mibText(Median(kib[2])), mibText(plainMemory),
+             ratio(Median(kib[2]), plainMemory), 0);
     if (missing > 0)
         std::printf("  (%d runs showed no settled frame within 30 s: left out)\n", missing);
 }

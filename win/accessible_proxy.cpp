@@ -1,5 +1,7 @@
 #include "win/accessible_proxy.h"
 
+#include "win/accessibility_calls.h"
+
 #include <atomic>
 #include <cstddef>
 
@@ -14,7 +16,8 @@ HRESULT GiveString(const std::wstring& text, BSTR* out)
 {
     if (!out)
         return E_POINTER;
-    *out = ::SysAllocStringLen(text.data(), UINT(text.size()));
+    // Only ever called on an object AnswerGetObject made: the calls are loaded.
+    *out = AccessibilityCalls::Get()->SysAllocStringLen(text.data(), UINT(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -24,7 +27,8 @@ HRESULT ChildObject(HWND child, IDispatch** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    return ::AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IDispatch, reinterpret_cast<void**>(object));
+    return AccessibilityCalls::Get()->AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IDispatch,
+                                                                 reinterpret_cast<void**>(object));
 }
 
 // The standard object of the window does the rest.
@@ -155,7 +159,7 @@ public:
             to = start.lVal - 1;
         else
             return standard_->accNavigate(direction, start, end);
-        ::VariantInit(end);
+        end->vt = VT_EMPTY; // VariantInit's whole work, without oleaut32
         if (to < 1 || to > count)
             return S_FALSE; // no child there
         IDispatch* object = nullptr;
@@ -225,11 +229,13 @@ LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, const Accessi
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
         return 0;
+    const AccessibilityCalls* calls = AccessibilityCalls::Get();
     IAccessible* standard = nullptr;
-    if (FAILED(::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))))
+    if (!calls || FAILED(calls->CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                                          reinterpret_cast<void**>(&standard))))
         return 0;
     auto* proxy = new AccessibleProxy(standard, facts);
-    const LRESULT answer = ::LresultFromObject(IID_IAccessible, wParam, proxy);
+    const LRESULT answer = calls->LresultFromObject(IID_IAccessible, wParam, proxy);
     proxy->Release(); // LresultFromObject holds its own reference
     return answer;
 }
