@@ -130,7 +130,7 @@ public:
         : count_(count), hold_(hold), when_(when), at_(std::move(at))
     {
     }
-    Next Take(ledsctl::Frame& frame) override
+    Next Take(animation::Frame& frame) override
     {
         if (next_ == count_)
             return Next::End;

@@ -1,8 +1,8 @@
 #include "ledsctl/command_line.h"
 
-#include "ledsctl/frame_format.h"
+#include "animation/play_format.h"
 #include "ledsctl/play_command_line.h"
-#include "ledsctl/whole_number.h"
+#include "animation/whole_number.h"
 
 #include <map>
 #include <set>
@@ -93,12 +93,12 @@ const std::map<std::string_view, Verb> kVerbs = {
 
 std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vector<std::string_view>& values)
 {
-    auto rows = ParseRowWords(values);
-    if (auto* fault = std::get_if<RowsFault>(&rows))
+    auto rows = animation::ParseRowWords(values);
+    if (auto* fault = std::get_if<animation::RowsFault>(&rows))
         return UsageError{fault->WrongCount
                               ? "set takes 8 row values (or one of 16 hex digits), not " + std::to_string(fault->Count)
                               : "set: " + fault->Message};
-    return std::get<MatrixRows>(rows);
+    return std::get<animation::MatrixRows>(rows);
 }
 
 } // namespace
@@ -189,7 +189,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         case Option::Timeout: {
             if (invocation.Command != Verb::Read)
                 return UsageError{"--timeout is for read only"};
-            const auto ms = WholeNumber(*value, 1, kMaxTimeout.count());
+            const auto ms = animation::WholeNumber(*value, 1, kMaxTimeout.count());
             if (!ms)
                 return UsageError{"--timeout \"" + std::string(*value) +
                                   "\" is not a whole number of milliseconds from 1 to " +
@@ -198,7 +198,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             break;
         }
         case Option::Wait: {
-            const auto seconds = WholeNumber(*value, 0, kMaxWait.count());
+            const auto seconds = animation::WholeNumber(*value, 0, kMaxWait.count());
             if (!seconds)
                 return UsageError{"--wait \"" + std::string(*value) + "\" is not a whole number of seconds from 0 to " +
                                   std::to_string(kMaxWait.count())};

@@ -4,7 +4,7 @@
 #include "ledsctl/device_path.h"
 #include "device/led_matrix.h"
 #include "ledsctl/open_failure.h"
-#include "ledsctl/orientation.h"
+#include "animation/orientation.h"
 #include "ledsctl/play_commands.h"
 #include "device/row_value.h"
 
@@ -200,7 +200,7 @@ int Set(const Invocation& invocation, device::DeviceList& devices, loops::Runnab
     if (auto refused = RefuseNonMatrixDevice(invocation, FindTargets(devices, invocation.Device), err))
         return *refused;
     device::LedReport report{};
-    const MatrixRows turned = Orient(invocation.Rows, invocation.Show.Turned);
+    const animation::MatrixRows turned = animation::Orient(invocation.Rows, invocation.Show.Turned);
     for (int r = 0; r < device::led_report::kRows; ++r)
         report[device::led_report::RowByte(r)] = turned[static_cast<std::size_t>(r)];
 
@@ -282,10 +282,10 @@ int Read(const Invocation& invocation, device::DeviceList& devices, loops::Runna
             std::fprintf(err, "ledsctl: %s: read failed: %s\n", device->Info().Node.c_str(), AccessText(read).c_str());
             return kTransferFailed;
         }
-        MatrixRows shown{};
+        animation::MatrixRows shown{};
         for (int r = 0; r < device::led_report::kRows; ++r)
             shown[static_cast<std::size_t>(r)] = report[device::led_report::RowByte(r)];
-        shown = Unorient(shown, invocation.Show.Turned); // as set was given it
+        shown = animation::Unorient(shown, invocation.Show.Turned); // as set was given it
         std::string rows;
         for (int r = 0; r < device::led_report::kRows; ++r)
             rows += (r ? " " : "") + device::RowText(shown[static_cast<std::size_t>(r)]);

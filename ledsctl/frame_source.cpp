@@ -2,11 +2,12 @@
 
 namespace ledsctl {
 
-FrameList::FrameList(std::vector<Frame> frames, std::optional<int> rounds) : frames_(std::move(frames)), rounds_(rounds)
+FrameList::FrameList(std::vector<animation::Frame> frames, std::optional<int> rounds)
+    : frames_(std::move(frames)), rounds_(rounds)
 {
 }
 
-FrameSource::Next FrameList::Take(Frame& frame)
+FrameSource::Next FrameList::Take(animation::Frame& frame)
 {
     if (frames_.empty())
         return Next::End;
@@ -27,17 +28,17 @@ bool FrameList::MoreWaiting() const
     return !frames_.empty() && (!rounds_ || round_ + 1 < *rounds_);
 }
 
-FrameSource::Next FrameStream::Take(Frame& frame)
+FrameSource::Next FrameStream::Take(animation::Frame& frame)
 {
     if (!refusal_.empty())
         return Next::Refused;
     while (auto line = lines_.Next(ended_)) {
-        auto parsed = ParseNumberedLine(*line);
-        if (auto* error = std::get_if<FrameError>(&parsed)) {
-            refusal_ = Describe(*error);
+        auto parsed = animation::ParseNumberedLine(*line);
+        if (auto* error = std::get_if<animation::FrameError>(&parsed)) {
+            refusal_ = animation::Describe(*error);
             return Next::Refused;
         }
-        if (auto* taken = std::get_if<Frame>(&parsed)) {
+        if (auto* taken = std::get_if<animation::Frame>(&parsed)) {
             frame = *taken;
             return Next::Frame;
         }

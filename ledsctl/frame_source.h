@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledsctl/frame_format.h"
+#include "animation/play_format.h"
 #include "ledsctl/standard_input.h"
 
 #include <chrono>
@@ -19,7 +19,7 @@ public:
     virtual ~FrameSource() = default;
 
     // The next frame, if there is one now.
-    virtual Next Take(Frame& frame) = 0;
+    virtual Next Take(animation::Frame& frame) = 0;
 
     // After Waiting: turns the loop until Take may have more, `done` holds
     // or `wait` has passed.
@@ -41,16 +41,16 @@ public:
 // without it).
 class FrameList : public FrameSource {
 public:
-    FrameList(std::vector<Frame> frames, std::optional<int> rounds);
+    FrameList(std::vector<animation::Frame> frames, std::optional<int> rounds);
 
-    Next Take(Frame& frame) override;
+    Next Take(animation::Frame& frame) override;
     void Await(const std::function<bool()>&, std::chrono::milliseconds) override {}
     bool Live() const override { return false; }
     std::string Refusal() const override { return {}; }
     bool MoreWaiting() const override;
 
 private:
-    std::vector<Frame> frames_;
+    std::vector<animation::Frame> frames_;
     std::optional<int> rounds_;
     std::size_t next_ = 0;
     int round_ = 0;
@@ -62,7 +62,7 @@ class FrameStream : public FrameSource {
 public:
     explicit FrameStream(StandardInput& input) : input_(input) {}
 
-    Next Take(Frame& frame) override;
+    Next Take(animation::Frame& frame) override;
     void Await(const std::function<bool()>& done, std::chrono::milliseconds wait) override;
     bool Live() const override { return true; }
     std::string Refusal() const override { return refusal_; }
@@ -70,7 +70,7 @@ public:
 
 private:
     StandardInput& input_;
-    LineSplitter lines_;
+    animation::LineSplitter lines_;
     bool ended_ = false;
     std::string refusal_;
 };

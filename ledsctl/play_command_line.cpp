@@ -1,6 +1,6 @@
 #include "ledsctl/play_command_line.h"
 
-#include "ledsctl/whole_number.h"
+#include "animation/whole_number.h"
 
 #include <map>
 
@@ -73,7 +73,7 @@ std::variant<std::size_t, UsageError> ParseShowOption(const std::vector<std::str
 
     std::size_t taken = 1;
     if (option == ShowOption::Loop && !value && at + 1 < arguments.size() &&
-        WholeNumber(arguments[at + 1], 0, 999'999'999)) {
+        animation::WholeNumber(arguments[at + 1], 0, 999'999'999)) {
         value = arguments[at + 1]; // --loop N: only a number is taken as its count
         taken = 2;
     }
@@ -89,38 +89,38 @@ std::variant<std::size_t, UsageError> ParseShowOption(const std::vector<std::str
     ShowRequest& show = invocation.Show;
     switch (option) {
     case ShowOption::Rotate: {
-        const auto turns = QuarterTurnsOf(*value);
+        const auto turns = animation::QuarterTurnsOf(*value);
         if (!turns)
             return UsageError{"--rotate " + Quoted(*value) + " is not 0, 90, 180 or 270"};
         show.Turned.QuarterTurns = *turns;
         break;
     }
     case ShowOption::Flip: {
-        const auto flip = FlipOf(*value);
+        const auto flip = animation::FlipOf(*value);
         if (!flip)
             return UsageError{"--flip " + Quoted(*value) + " is not horizontal or vertical"};
         show.Turned.Mirror = *flip;
         break;
     }
     case ShowOption::Interval: {
-        const auto ms = WholeNumber(*value, 1, kMaxHold.count());
+        const auto ms = animation::WholeNumber(*value, 1, animation::kMaxHold.count());
         if (!ms)
             return UsageError{"--interval " + Quoted(*value) + " is not a whole number of milliseconds from 1 to " +
-                              std::to_string(kMaxHold.count())};
+                              std::to_string(animation::kMaxHold.count())};
         show.Interval = std::chrono::milliseconds(*ms);
         break;
     }
     case ShowOption::Loop:
         show.Loop = true;
         if (value) {
-            const auto rounds = WholeNumber(*value, 1, 999'999'999);
+            const auto rounds = animation::WholeNumber(*value, 1, 999'999'999);
             if (!rounds)
                 return UsageError{"--loop " + Quoted(*value) + " is not a whole number of rounds from 1 to 999999999"};
             show.Rounds = static_cast<int>(*rounds);
         }
         break;
     case ShowOption::Speed: {
-        const auto speed = WholeNumber(*value, 1, kMaxSpeed);
+        const auto speed = animation::WholeNumber(*value, 1, kMaxSpeed);
         if (!speed)
             return UsageError{"--speed " + Quoted(*value) + " is not a whole number of columns per second from 1 to " +
                               std::to_string(kMaxSpeed)};
@@ -128,7 +128,7 @@ std::variant<std::size_t, UsageError> ParseShowOption(const std::vector<std::str
         break;
     }
     case ShowOption::Threshold: {
-        const auto level = WholeNumber(*value, 0, 65535);
+        const auto level = animation::WholeNumber(*value, 0, 65535);
         if (!level)
             return UsageError{"--threshold " + Quoted(*value) + " is not a grey level from 0 to 65535"};
         show.Threshold = static_cast<unsigned>(*level);

@@ -4,8 +4,9 @@
 #include "ledsctl/open_failure.h"
 #include "ledsctl/commands.h"
 #include "device/led_matrix.h"
-#include "ledsctl/netpbm_image.h"
-#include "ledsctl/scrolling_text.h"
+#include "animation/limits.h"
+#include "animation/netpbm_image.h"
+#include "animation/scrolling_text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -49,10 +50,11 @@ int Refuse(std::FILE* err, const std::string& what, const std::string& why)
 }
 
 // --frames: the frames in the play format, as the matrix would get them.
-int PrintFrames(const std::vector<Frame>& frames, const Orientation& turned, std::FILE* out, std::FILE* err)
+int PrintFrames(const std::vector<animation::Frame>& frames, const animation::Orientation& turned, std::FILE* out,
+                std::FILE* err)
 {
-    for (const Frame& frame : frames) {
-        const std::string line = FrameLine({Orient(frame.Rows, turned), frame.Hold}) + "\n";
+    for (const animation::Frame& frame : frames) {
+        const std::string line = animation::FrameLine({animation::Orient(frame.Rows, turned), frame.Hold}) + "\n";
         if (std::fputs(line.c_str(), out) == EOF)
             break;
     }
@@ -70,16 +72,16 @@ std::optional<int> Rounds(const ShowRequest& show)
     return show.Rounds; // forever without a count
 }
 
-std::vector<Frame> Held(const std::vector<MatrixRows>& patterns, std::chrono::milliseconds hold)
+std::vector<animation::Frame> Held(const std::vector<animation::MatrixRows>& patterns, std::chrono::milliseconds hold)
 {
-    std::vector<Frame> frames;
+    std::vector<animation::Frame> frames;
     frames.reserve(patterns.size());
-    for (const MatrixRows& pattern : patterns)
+    for (const animation::MatrixRows& pattern : patterns)
         frames.push_back({pattern, hold});
     return frames;
 }
 
-PreparedPlay Listed(std::vector<Frame> frames, const ShowRequest& show)
+PreparedPlay Listed(std::vector<animation::Frame> frames, const ShowRequest& show)
 {
     return {nullptr, std::make_unique<FrameList>(std::move(frames), Rounds(show))};
 }
@@ -98,36 +100,36 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
             return play;
         }
         std::string why;
-        const auto text = ReadBounded(show.What, kMaxPlayFileBytes, why);
+        const auto text = ReadBounded(show.What, animation::kMaxFileBytes, why);
         if (!text)
             return Refuse(err, show.What, why);
-        auto parsed = ParseFrames(*text);
-        if (const auto* error = std::get_if<FrameError>(&parsed))
-            return Refuse(err, show.What, Describe(*error));
-        auto& frames = std::get<std::vector<Frame>>(parsed);
+        auto parsed = animation::ParseFrames(*text);
+        if (const auto* error = std::get_if<animation::FrameError>(&parsed))
+            return Refuse(err, show.What, animation::Describe(*error));
+        auto& frames = std::get<std::vector<animation::Frame>>(parsed);
         if (frames.empty())
             return Refuse(err, show.What, "holds no frame");
         return Listed(std::move(frames), show);
     }
 
-    std::vector<Frame> frames;
+    std::vector<animation::Frame> frames;
     if (invocation.Command == Verb::Text) {
-        const auto scrolled = ScrollingText(show.What);
+        const auto scrolled = animation::ScrollingText(show.What);
         if (const auto* refusal = std::get_if<std::string>(&scrolled))
             return Refuse(err, "text", *refusal);
         // One column per step: the nearest whole millisecond to 1/speed s.
         const auto step = std::chrono::milliseconds(std::max(1L, std::lround(1000.0 / show.Speed)));
-        frames = Held(std::get<std::vector<MatrixRows>>(scrolled), step);
+        frames = Held(std::get<std::vector<animation::MatrixRows>>(scrolled), step);
     } else {
         std::string why;
-        const auto bytes = ReadBounded(show.What, kMaxImageBytes, why);
+        const auto bytes = ReadBounded(show.What, animation::kMaxImageBytes, why);
         if (!bytes)
             return Refuse(err, show.What, why);
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-        const auto pictured = ImageFrames({data, bytes->size()}, show.Threshold);
+        const auto pictured = animation::ImageFrames({data, bytes->size()}, show.Threshold);
         if (const auto* refusal = std::get_if<std::string>(&pictured))
             return Refuse(err, show.What, *refusal);
-        frames = Held(std::get<std::vector<MatrixRows>>(pictured), show.Interval);
+        frames = Held(std::get<std::vector<animation::MatrixRows>>(pictured), show.Interval);
     }
     if (show.PrintFrames)
         return PrintFrames(frames, show.Turned, out, err);
@@ -162,15 +164,15 @@ int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const 
     // Two seconds of blinking, four times on and off.
     constexpr std::chrono::milliseconds kBlink{250};
     constexpr std::chrono::milliseconds kReadWait{500};
-    std::vector<Frame> blinks;
+    std::vector<animation::Frame> blinks;
     for (int i = 0; i < 4; ++i) {
-        blinks.push_back({MatrixRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, kBlink});
-        blinks.push_back({MatrixRows{}, kBlink});
+        blinks.push_back({animation::MatrixRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, kBlink});
+        blinks.push_back({animation::MatrixRows{}, kBlink});
     }
 
     // What it shows now, as far as it tells: read once it is open, which the
     // play then keeps.
-    MatrixRows found{};
+    animation::MatrixRows found{};
     device::HidDevice& device = *targets().front();
     const device::IoResult opened = device.Open();
     if (!opened.Ok()) {

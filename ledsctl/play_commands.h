@@ -37,7 +37,4 @@ int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList
 int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const Player::Targets& targets,
              std::FILE* err);
 
-// The largest play file taken: some hundred thousand frames.
-inline constexpr std::size_t kMaxPlayFileBytes = 16 * 1024 * 1024;
-
 } // namespace ledsctl

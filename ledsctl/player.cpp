@@ -90,10 +90,10 @@ void Player::Note(Clock::duration late, std::array<int, 101>& steps, std::chrono
     latest = std::max(latest, us);
 }
 
-void Player::Show(const MatrixRows& rows)
+void Player::Show(const animation::MatrixRows& rows)
 {
     NotePulledOut();
-    const MatrixRows sent = Orient(rows, options_.Turned);
+    const animation::MatrixRows sent = animation::Orient(rows, options_.Turned);
     device::LedReport report{};
     report[device::led_report::kReportIdByte] = 0;
     for (int r = 0; r < device::led_report::kRows; ++r)
@@ -184,7 +184,7 @@ int Player::Play(FrameSource& source)
     int status = kDone;
     bool anyFrame = false;
     while (!stop_.Requested()) {
-        Frame frame;
+        animation::Frame frame;
         FrameSource::Next next = source.Take(frame);
         while (next == FrameSource::Next::Waiting && !stop_.Requested()) {
             source.Await([this] { return stop_.Requested(); }, kLongestWait);
@@ -227,7 +227,7 @@ int Player::Play(FrameSource& source)
         std::fprintf(err_, "ledsctl: %d frames skipped, as their time was over before they could be shown\n",
                      figures_.Skipped);
     if (options_.ClearOnExit)
-        Show(MatrixRows{});
+        Show(animation::MatrixRows{});
     return status != kDone ? status : ExitCode(noneLeft);
 }
 

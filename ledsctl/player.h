@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ledsctl/frame_source.h"
-#include "ledsctl/orientation.h"
+#include "animation/orientation.h"
 #include "ledsctl/stop_request.h"
 
 #include "device/device_list.h"
@@ -19,7 +19,7 @@ namespace ledsctl {
 
 struct PlayOptions {
     std::chrono::milliseconds Interval{100}; // for frames without a hold of their own
-    Orientation Turned;
+    animation::Orientation Turned;
     bool ClearOnExit = false;
     bool KeepWaiting = false; // --wait: the play goes on while no matrix is there
 };
@@ -71,7 +71,7 @@ public:
     int Play(FrameSource& source);
 
     // Writes `rows` now to every matrix, turned as the options say.
-    void Show(const MatrixRows& rows);
+    void Show(const animation::MatrixRows& rows);
 
     const PlayFigures& Figures() const { return figures_; }
 

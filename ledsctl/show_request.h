@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledsctl/orientation.h"
+#include "animation/orientation.h"
 
 #include <chrono>
 #include <optional>
@@ -11,7 +11,7 @@ namespace ledsctl {
 // How play, text, image and identify show their frames, and how every
 // command that shows or reads a pattern turns it; checked when parsed.
 struct ShowRequest {
-    Orientation Turned;                      // --rotate, --flip
+    animation::Orientation Turned;           // --rotate, --flip
     std::string What;                        // play: FILE or "-"; text: the message; image: FILE
     bool Loop = false;                       // --loop
     std::optional<int> Rounds;               // --loop N; forever without

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The core (device/, editor/, glyph/, loops/' interface) and its tests
+# The core (device/, animation/, editor/, glyph/, loops/' interface) and its tests
 # configure, build and pass with no Qt anywhere on their include paths, and
 # so do the Linux backend's own cases where umockdev is installed.
 set -euo pipefail
@@ -15,7 +15,7 @@ else
     echo "umockdev is not installed: the Linux backend's cases are left out here"
 fi
 cmake --build "$build_dir" --target "${tests[@]}" -j "$jobs" >/dev/null
-flags=("$build_dir/device/CMakeFiles" "$build_dir/editor/CMakeFiles" "$build_dir/tests/CMakeFiles/test_core.dir")
+flags=("$build_dir/device/CMakeFiles" "$build_dir/animation/CMakeFiles" "$build_dir/editor/CMakeFiles" "$build_dir/tests/CMakeFiles/test_core.dir")
 [ ${#tests[@]} -eq 1 ] || flags+=("$build_dir/tests/device/linux/CMakeFiles")
 if grep -rqi 'qt6' "${flags[@]}"; then
     echo "Qt reached the core's build flags"; exit 1

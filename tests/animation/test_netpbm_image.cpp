@@ -1,13 +1,13 @@
 // Pictures for the image command: each accepted shape and format, and each
 // refusal naming what it found.
 
-#include "ledsctl/netpbm_image.h"
+#include "animation/netpbm_image.h"
 
 #include <doctest/doctest.h>
 
 #include <string>
 
-using namespace ledsctl;
+using namespace animation;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace ledsctl {
+namespace animation {
 
 // The font of the text command: printable ASCII (0x20 to 0x7E), 8 pixels
 // high, of variable width. Capitals and digits stand on rows 0 to 6; the
@@ -18,4 +18,4 @@ std::optional<std::vector<std::uint8_t>> GlyphColumns(char character);
 // top first, separated by blanks; for the tests to check the table with.
 const char* GlyphDrawing(char character);
 
-} // namespace ledsctl
+} // namespace animation

@@ -1,10 +1,10 @@
 // --rotate and --flip on one pattern without any symmetry, every combination.
 
-#include "ledsctl/orientation.h"
+#include "animation/orientation.h"
 
 #include <doctest/doctest.h>
 
-using namespace ledsctl;
+using namespace animation;
 
 TEST_CASE("every rotation and flip of an F, and read undoes each")
 {

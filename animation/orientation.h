@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ledsctl/frame.h"
+#include "animation/frame.h"
 
 #include <optional>
 #include <string_view>
 
-namespace ledsctl {
+namespace animation {
 
 // How a matrix is mounted, so that what is given is seen upright:
 // --rotate turns the picture clockwise as seen on the matrix, by quarter
@@ -29,4 +29,4 @@ MatrixRows Orient(const MatrixRows& pattern, const Orientation& orientation);
 // The inverse, for what a matrix reads: Unorient(Orient(p, o), o) == p.
 MatrixRows Unorient(const MatrixRows& pattern, const Orientation& orientation);
 
-} // namespace ledsctl
+} // namespace animation

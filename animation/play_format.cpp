@@ -1,9 +1,9 @@
-#include "ledsctl/frame_format.h"
+#include "animation/play_format.h"
 
 #include "device/row_value.h"
-#include "ledsctl/whole_number.h"
+#include "animation/whole_number.h"
 
-namespace ledsctl {
+namespace animation {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::optional<NumberedLine> LineSplitter::Next(bool endOfInput)
     return NumberedLine{++lines_, std::string(rest.substr(0, end)), false};
 }
 
-} // namespace ledsctl
+} // namespace animation

@@ -1,10 +1,10 @@
-#include "ledsctl/scrolling_text.h"
+#include "animation/scrolling_text.h"
 
-#include "ledsctl/font.h"
+#include "animation/font.h"
 
 #include <cstdio>
 
-namespace ledsctl {
+namespace animation {
 
 std::vector<std::uint8_t> TextColumns(std::string_view text)
 {
@@ -48,4 +48,4 @@ std::variant<std::vector<MatrixRows>, std::string> ScrollingText(std::string_vie
     return frames;
 }
 
-} // namespace ledsctl
+} // namespace animation

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ledsctl/frame.h"
+#include "animation/frame.h"
+#include "animation/limits.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace ledsctl {
+namespace animation {
 
 // The play format, one frame per line: eight row values of one or two hex
 // digits separated by blanks ("18 3C 7E FF FF 7E 3C 18") or one word of 16
@@ -58,11 +59,6 @@ std::string Describe(const FrameError& error);
 // upper-case digits, and " @MS" when the frame has a hold.
 std::string FrameLine(const Frame& frame);
 
-// The longest line the format takes, comment included; a longer one is
-// refused before it is whole, so that a stream without line breaks cannot
-// fill the memory.
-inline constexpr std::size_t kMaxLineLength = 1024;
-
 // One line of a text, numbered from 1.
 struct NumberedLine {
     int Number = 0;
@@ -92,4 +88,4 @@ private:
 // ParseFrameLine over a numbered line, with the line number on a refusal.
 std::variant<NoFrame, Frame, FrameError> ParseNumberedLine(const NumberedLine& line);
 
-} // namespace ledsctl
+} // namespace animation

@@ -1,8 +1,8 @@
-#include "ledsctl/font.h"
+#include "animation/font.h"
 
 #include <string_view>
 
-namespace ledsctl {
+namespace animation {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::optional<std::vector<std::uint8_t>> GlyphColumns(char character)
     return columns;
 }
 
-} // namespace ledsctl
+} // namespace animation

@@ -1,10 +1,10 @@
 // The play format: what a line gives, and each refusal with its line number.
 
-#include "ledsctl/frame_format.h"
+#include "animation/play_format.h"
 
 #include <doctest/doctest.h>
 
-using namespace ledsctl;
+using namespace animation;
 using std::chrono::milliseconds;
 
 namespace {

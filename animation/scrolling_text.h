@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ledsctl/frame.h"
+#include "animation/frame.h"
 
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-namespace ledsctl {
+namespace animation {
 
 // A message as one strip of columns: the glyphs of the font, one blank
 // column between two. Bit r of a column is the LED in row r.
@@ -19,4 +19,4 @@ std::vector<std::uint8_t> TextColumns(std::string_view text);
 // refused, with its position (from 1) and code.
 std::variant<std::vector<MatrixRows>, std::string> ScrollingText(std::string_view text);
 
-} // namespace ledsctl
+} // namespace animation

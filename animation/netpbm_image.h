@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ledsctl/frame.h"
+#include "animation/frame.h"
+#include "animation/limits.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace ledsctl {
+namespace animation {
 
 // Pictures for the matrix in netpbm's formats: PBM (P1 plain, P4 raw) and
 // PGM (P2 plain, P5 raw). 8x8 pixels make one frame; 8 wide and 8*k high
@@ -17,15 +18,10 @@ namespace ledsctl {
 // In a PBM a 1 (black, the ink) lights; in a PGM a grey level above the
 // threshold (default half the maximum) lights.
 
-// The largest file taken, and so the most frames a strip can hold: enough
-// for thousands of frames in any of the formats.
-inline constexpr std::size_t kMaxImageBytes = 4 * 1024 * 1024;
-inline constexpr int kMaxImageFrames = 10'000;
-
 // The frames of the picture in `bytes`, or why it is refused, naming what
 // was found ("10x8 pixels: ...", "truncated: 40 of 64 pixels", "not a PBM
 // or PGM file").
 std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const std::uint8_t> bytes,
                                                                std::optional<unsigned> threshold = std::nullopt);
 
-} // namespace ledsctl
+} // namespace animation

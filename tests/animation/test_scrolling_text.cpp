@@ -1,7 +1,7 @@
 // The font's table and the frames of a scrolling message.
 
-#include "ledsctl/font.h"
-#include "ledsctl/scrolling_text.h"
+#include "animation/font.h"
+#include "animation/scrolling_text.h"
 
 #include <doctest/doctest.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-using namespace ledsctl;
+using namespace animation;
 
 TEST_CASE("every printable character has a glyph of 8 even rows, each of its own")
 {

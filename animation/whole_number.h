@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace ledsctl {
+namespace animation {
 
 // A whole number from `low` to `high` written with ASCII digits only: no
 // sign, no blank, no look-alike digit, at most nine of them.
@@ -22,4 +22,4 @@ inline std::optional<long> WholeNumber(std::string_view text, long low, long hig
     return value;
 }
 
-} // namespace ledsctl
+} // namespace animation

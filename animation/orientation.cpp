@@ -1,6 +1,6 @@
-#include "ledsctl/orientation.h"
+#include "animation/orientation.h"
 
-namespace ledsctl {
+namespace animation {
 
 namespace {
 
@@ -71,4 +71,4 @@ MatrixRows Unorient(const MatrixRows& pattern, const Orientation& orientation)
     return Turned(Mirrored(pattern, orientation.Mirror), (4 - orientation.QuarterTurns) % 4);
 }
 
-} // namespace ledsctl
+} // namespace animation

@@ -1,6 +1,6 @@
-#include "ledsctl/netpbm_image.h"
+#include "animation/netpbm_image.h"
 
-namespace ledsctl {
+namespace animation {
 
 namespace {
 
@@ -184,4 +184,4 @@ std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const s
     return Cut(*width, *height, lit);
 }
 
-} // namespace ledsctl
+} // namespace animation
