@@ -1,6 +1,7 @@
 #include "win/leds_window.h"
 
 #include "win/form_font.h"
+#include "win/leds_menu.h"
 #include "win/leds_window_accessible.h"
 #include "windows_common/wide_text.h"
 #include "win/window_object.h"
@@ -33,11 +34,12 @@ void RegisterClassOnce()
     (void)registered;
 }
 
-// The window's outer size for the form's client area at `dpi`.
+// The window's outer size for the form's client area at `dpi`, below the
+// menu bar.
 SIZE FrameSize(int dpi)
 {
     RECT r = dpi::Scale(kClient, dpi);
-    ::AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, UINT(dpi));
+    ::AdjustWindowRectExForDpi(&r, kStyle, TRUE, kExStyle, UINT(dpi));
     return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -55,7 +57,8 @@ LedsWindow::LedsWindow(std::unique_ptr<device::HidBackend> backend, loops::Event
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(primary, &monitor);
     window_ = ::CreateWindowExW(kExStyle, kClassName, L"LEDs", kStyle, monitor.rcMonitor.left, monitor.rcMonitor.top,
-                                100, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                100, 100, nullptr, leds_menu::Create(), ::GetModuleHandleW(nullptr), nullptr);
+    accelerators_ = leds_menu::CreateAccelerators();
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectWindowProcedure<LedsWindow>));
     dpi_ = int(::GetDpiForWindow(window_));
@@ -95,6 +98,8 @@ LedsWindow::~LedsWindow()
     }
     if (font_)
         ::DeleteObject(font_);
+    if (accelerators_)
+        ::DestroyAcceleratorTable(accelerators_);
 }
 
 void LedsWindow::Make(const editor::form_layout::Control& control)
@@ -219,6 +224,9 @@ bool LedsWindow::PreTranslate(MSG& message)
         ::KillTimer(window_, kFirstFrameOut);
         deviceLoop_.RunHeldNow();
     }
+    // The menu's keys before the form's: none of them is one the form uses.
+    if (::TranslateAcceleratorW(window_, accelerators_, &message))
+        return true;
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         // Enter clicks the focused push button; in a field it does nothing.
         HWND focus = ::GetFocus();
@@ -245,13 +253,34 @@ void LedsWindow::OnCommand(HWND control, WORD code)
     }
 }
 
+void LedsWindow::OnMenu(WORD command)
+{
+    switch (command) {
+    case leds_menu::kExit:
+        ::PostMessageW(window_, WM_CLOSE, 0, 0);
+        break;
+    case leds_menu::kShortcuts:
+        ::MessageBoxW(window_, leds_menu::ShortcutsText().c_str(), L"Keyboard shortcuts - LEDs", MB_OK);
+        break;
+    case leds_menu::kAbout:
+        ::MessageBoxW(window_, L"LEDs " LEDS_VERSION L"\nThe editor for an 8 x 8 LED matrix.", L"About LEDs",
+                      MB_OK | MB_ICONINFORMATION);
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT LedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        // IDOK and IDCANCEL (Enter, Esc) come with no control: nothing to do.
+        // A control's notice; else a menu item or its key (IDOK and
+        // IDCANCEL, Enter and Esc, are no command of the menu's).
         if (lParam)
             OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+        else
+            OnMenu(LOWORD(wParam));
         return 0;
     case WM_DPICHANGED: {
         ApplyDpi(HIWORD(wParam));

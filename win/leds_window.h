@@ -65,12 +65,15 @@ private:
     // Shows what the editor changed.
     void Draw(const editor::PatternChange& change);
     void OnCommand(HWND control, WORD code);
+    // A menu item, chosen or by its key (leds_menu::Command).
+    void OnMenu(WORD command);
     void ApplyDpi(int dpi);
     void SetFormFont();
 
     HWND window_ = nullptr;
     int dpi_ = dpi::kDesign;
     HFONT font_ = nullptr;
+    HACCEL accelerators_ = nullptr;
     std::shared_ptr<const LedGlyphBitmaps> glyph_;
     editor::MatrixEditor editor_;
     std::array<std::array<std::unique_ptr<LedButtonControl>, device::led_report::kColumns>, device::led_report::kRows>

@@ -108,34 +108,65 @@ public:
 
     FakeHidraw Fake;
 
-    // Starts the program once the devices are in place.
-    bool Start()
+    // Starts the program once the devices are in place, with `arguments`,
+    // and finds its window by its title.
+    bool Start(std::vector<std::string> arguments = {}, const std::string& title = "^LEDs$")
     {
         if (server_.Display().empty())
             return false;
         setenv("DISPLAY", server_.Display().c_str(), 1);
-        program_ = std::make_unique<ChildProcess>(Env("LEDS_WINE_RUN"), std::vector<std::string>{Env("LEDS_EXE")});
-        // Bounded: a window that has not come in a minute will not.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::istringstream found(RunChild(kXdotool, {"search", "--onlyvisible", "--name", "^LEDs$"}).Out);
-            found >> window_;
-            if (window_.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        arguments.insert(arguments.begin(), Env("LEDS_EXE"));
+        program_ = std::make_unique<ChildProcess>(Env("LEDS_WINE_RUN"), arguments);
+        window_ = FindWindow(title);
         if (window_.empty())
             return false;
         // No window manager: keyboard focus follows the pointer unless set.
         Xdotool({"windowfocus", "--sync", window_});
-        return true;
+        // The X window holds the menu bar above the client area, which is
+        // the form: every place in the form is that much lower in it.
+        int width = 0, height = 0, clientWidth = 0, clientHeight = 0;
+        const std::string geometry = Xdotool({"getwindowgeometry", window_});
+        const std::size_t at = geometry.find("Geometry: ");
+        if (at != std::string::npos)
+            std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
+        for (const std::string& line : Probe().Lines)
+            std::sscanf(line.c_str(), "client %d %d", &clientWidth, &clientHeight);
+        formTop_ = height - clientHeight;
+        return width == clientWidth && formTop_ >= 0;
+    }
+
+    // A visible window whose title matches `title`, waited for (bounded:
+    // one that has not come in a minute will not); empty if none came.
+    std::string FindWindow(const std::string& title, const std::string& other = "")
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::istringstream found(RunChild(kXdotool, {"search", "--onlyvisible", "--name", title}).Out);
+            for (std::string id; found >> id;)
+                if (id != other)
+                    return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
     }
 
     std::string Xdotool(std::vector<std::string> arguments) { return RunChild(kXdotool, arguments).Out; }
 
+    // The menu bar's height in the X window.
+    int FormTop() const { return formTop_; }
+
+    // Moves the pointer to (x, y) of the form, then does `then`.
+    void MoveTo(int x, int y, std::vector<std::string> then = {})
+    {
+        std::vector<std::string> arguments{"mousemove", "--window", window_, std::to_string(x),
+                                           std::to_string(y + formTop_)};
+        arguments.insert(arguments.end(), then.begin(), then.end());
+        Xdotool(arguments);
+    }
+
     void ClickAt(int x, int y, int button = 1, int repeat = 1)
     {
-        Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
-                 std::to_string(repeat), "--delay", "60", std::to_string(button)});
+        MoveTo(x, y, {"click", "--repeat", std::to_string(repeat), "--delay", "60", std::to_string(button)});
     }
     void ClickLed(int c, int r, int button = 1, int repeat = 1)
     {
@@ -192,7 +223,8 @@ public:
         }
     }
 
-    // The client area as the X server shows it, pixel by pixel (0xRRGGBB).
+    // The client area as the X server shows it, pixel by pixel (0xRRGGBB),
+    // in the form's coordinates.
     std::map<std::pair<int, int>, std::uint32_t> Screenshot()
     {
         const std::string file = (home_ / "shot.png").string();
@@ -204,8 +236,8 @@ public:
             unsigned rgb = 0;
             const std::size_t hash = line.find('#');
             if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) == 2 && hash != std::string::npos &&
-                std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) == 1)
-                pixels[{x, y}] = rgb;
+                std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) == 1 && y >= formTop_)
+                pixels[{x, y - formTop_}] = rgb;
         }
         return pixels;
     }
@@ -224,6 +256,7 @@ private:
     XvfbServer server_;
     std::unique_ptr<ChildProcess> program_;
     std::string window_;
+    int formTop_ = 0;
 };
 
 // Two matrices and a device of another vendor that has the matrix's descriptor.
@@ -254,8 +287,11 @@ TEST_CASE("window")
 {
     MatricesAndStranger w;
     REQUIRE(w.Start());
-    // The client area, as X sees it and as Windows does.
-    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 234x234") != std::string::npos);
+    // The form's client area, as X sees it (below the menu bar) and as
+    // Windows does.
+    CHECK(w.FormTop() > 0);
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 234x" + std::to_string(234 + w.FormTop())) !=
+          std::string::npos);
     CHECK(w.Probe().Has("client 234 234"));
     w.Received({}); // start-up sends nothing
 
@@ -283,9 +319,9 @@ TEST_CASE("window")
             }
 
         // Held down, an LED shows lit; let go elsewhere, nothing happens.
-        w.Xdotool({"mousemove", "--window", w.Window(), "65", "65", "mousedown", "1"});
+        w.MoveTo(65, 65, {"mousedown", "1"});
         CHECK(w.Shows(Lens(2, 2, true), kLensLit));
-        w.Xdotool({"mousemove", "--window", w.Window(), "134", "134"});
+        w.MoveTo(134, 134);
         CHECK(w.Shows(Lens(2, 2, false), kLensOff));
         w.Xdotool({"mouseup", "1"});
         w.Received({});
@@ -530,7 +566,8 @@ TEST_CASE("high DPI")
     WindowUnderWine w(144);
     REQUIRE(w.Start());
     CHECK(w.Probe().Has("client 351 351"));
-    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 351x351") != std::string::npos);
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 351x" + std::to_string(351 + w.FormTop())) !=
+          std::string::npos);
     // The layout and the glyph scale by 1.5: a click at the second LED's
     // scaled place lights it, and the lenses show where they should.
     w.ClickAt((8 + 23 + 11) * 3 / 2, (8 + 11) * 3 / 2);

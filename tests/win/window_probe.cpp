@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     HWND form = nullptr;
     // The window may still be on its way.
     for (int i = 0; i < 100 && !form; ++i) {
-        form = ::FindWindowW(L"LedsWindow", L"LEDs");
+        form = ::FindWindowW(L"LedsWindow", nullptr);
         if (!form)
             ::Sleep(100);
     }
