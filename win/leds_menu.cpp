@@ -45,12 +45,8 @@ const std::vector<Item> kTransformItems = {
     {kFlipTopBottom, L"Flip &top-bottom"},
 };
 const std::vector<Item> kEdit = {
-    {kUndo, L"&Undo", {kCtrl, 'Z', L"Ctrl+Z"}},
-    {kRedo, L"&Redo", {kCtrl, 'Y', L"Ctrl+Y"}},
-    {0, nullptr},
-    {kCopy, L"&Copy", {kCtrl, 'C', L"Ctrl+C"}},
-    {kPaste, L"&Paste", {kCtrl, 'V', L"Ctrl+V"}},
-    {0, nullptr},
+    {kUndo, L"&Undo", {kCtrl, 'Z', L"Ctrl+Z"}}, {kRedo, L"&Redo", {kCtrl, 'Y', L"Ctrl+Y"}},   {0, nullptr},
+    {kCopy, L"&Copy", {kCtrl, 'C', L"Ctrl+C"}}, {kPaste, L"&Paste", {kCtrl, 'V', L"Ctrl+V"}}, {0, nullptr},
 };
 const std::vector<Item> kFrames = {
     {kNewFrame, L"&New frame", {kCtrl, 'M', L"Ctrl+M"}},
