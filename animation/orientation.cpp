@@ -1,38 +1,29 @@
 #include "animation/orientation.h"
 
+#include "animation/transform.h"
+
 namespace animation {
 
 namespace {
 
-constexpr int kLast = 7;
-
-// A quarter turn clockwise: the top row becomes the rightmost column, so the
-// LED at (row, column) moves to (column, 7 - row).
-MatrixRows QuarterTurn(const MatrixRows& pattern)
-{
-    MatrixRows turned{};
-    for (int row = 0; row <= kLast; ++row)
-        for (int column = 0; column <= kLast; ++column)
-            if (Lit(pattern, row, column))
-                Light(turned, column, kLast - row);
-    return turned;
-}
-
 MatrixRows Mirrored(const MatrixRows& pattern, Flip flip)
 {
-    MatrixRows mirrored{};
-    for (int row = 0; row <= kLast; ++row)
-        for (int column = 0; column <= kLast; ++column)
-            if (Lit(pattern, row, column))
-                Light(mirrored, flip == Flip::Vertical ? kLast - row : row,
-                      flip == Flip::Horizontal ? kLast - column : column);
-    return mirrored;
+    switch (flip) {
+    case Flip::Horizontal:
+        return Transformed(pattern, Transform::FlipLeftRight);
+    case Flip::Vertical:
+        return Transformed(pattern, Transform::FlipTopBottom);
+    case Flip::None:
+        break;
+    }
+    return pattern;
 }
 
+// Quarter turns clockwise: the top row becomes the rightmost column.
 MatrixRows Turned(MatrixRows pattern, int quarterTurns)
 {
     for (int i = 0; i < quarterTurns; ++i)
-        pattern = QuarterTurn(pattern);
+        pattern = Transformed(pattern, Transform::RotateRight);
     return pattern;
 }
 

@@ -203,7 +203,7 @@ void TimedPlayFigures()
     const ledsctl::Player::Targets targets = [&] { return Matrices(devices); };
     Drain drain(Masters(nodes));
     const ledsctl::StopRequest stop(loop);
-    ledsctl::PlayFigures figures;
+    animation::PlayFigures figures;
     double cpu = 0, wall = 0;
     {
         ledsctl::Player player(loop, devices, targets, stop, ledsctl::PlayOptions{}, stderr);
@@ -251,14 +251,14 @@ void TimedPlayFigures()
              " goal 100 %, " + std::to_string(figures.Skipped) + " skipped");
     const auto ms = [](std::chrono::microseconds us) { return us.count() / 1000.0; };
     const double p99 = ms(figures.LatenessWithin(0.99)), worst = ms(figures.LatestLateness);
-    const double floorP99 = ms(ledsctl::PlayFigures::Within(floorSteps, floorLatest, 0.99)),
+    const double floorP99 = ms(animation::PlayFigures::Within(floorSteps, floorLatest, 0.99)),
                  floorWorst = ms(floorLatest);
     PrintRow("  last write's lateness, p99 (goal 2 ms), against a bare loop", Text("%.2f ms", p99),
              Text("%.2f ms", floorP99), p99 / 2, 1, Text(" %+.2f ms", p99 - floorP99));
     PrintRow("  the same, the latest (goal 5 ms)", Text("%.2f ms", worst), Text("%.2f ms", floorWorst), worst / 5, 1,
              Text(" %+.2f ms", worst - floorWorst));
     PrintRow("  the clock's wake-up before the first write, p99 and latest",
-             Text("%.2f ms", ms(ledsctl::PlayFigures::Within(figures.WakeLateness, figures.LatestWake, 0.99))),
+             Text("%.2f ms", ms(animation::PlayFigures::Within(figures.WakeLateness, figures.LatestWake, 0.99))),
              Text("%.2f ms", ms(figures.LatestWake)), 0, 0);
     const double load = 100 * cpu / wall, floorLoad = 100 * floorCpu / wall;
     PrintRow("  CPU of the playing thread, % of one core (goal 5 %), against it", Text("%.2f %%", load),

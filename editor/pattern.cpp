@@ -8,6 +8,14 @@ using device::led_report::RowByte;
 
 Pattern::Pattern() { texts_.fill(device::RowText(0)); }
 
+animation::MatrixRows Pattern::Rows() const
+{
+    animation::MatrixRows rows{};
+    for (int r = 0; r < device::led_report::kRows; ++r)
+        rows[static_cast<std::size_t>(r)] = report_.at(RowByte(r));
+    return rows;
+}
+
 bool Pattern::Lit(int row, int column) const { return (report_.at(RowByte(row)) >> column) & 1u; }
 
 void Pattern::SetRow(int row, std::uint8_t value, PatternChange& change)
@@ -75,6 +83,16 @@ PatternChange Pattern::Load(const device::LedReport& read, std::size_t bytesRead
     report_ = read;
     // A read sends nothing: the matrix shows what it sent already.
     change.Sends = 0;
+    return change;
+}
+
+PatternChange Pattern::Show(const animation::MatrixRows& rows)
+{
+    PatternChange change;
+    for (int r = 0; r < device::led_report::kRows; ++r)
+        SetRow(r, rows[static_cast<std::size_t>(r)], change);
+    // The matrices get the frame they are to show, once, when it differs.
+    change.Sends = change.Leds.any() ? 1 : 0;
     return change;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/matrix_rows.h"
 #include "device/led_report.h"
 
 #include <array>
@@ -31,6 +32,8 @@ public:
     const std::string& RowText(int row) const { return texts_.at(static_cast<std::size_t>(row)); }
     bool Lit(int row, int column) const;
     const device::LedReport& Report() const { return report_; }
+    // The rows of the report, as a frame holds them.
+    animation::MatrixRows Rows() const;
 
     // The user clicked the LED: it toggles, its row's text is rewritten.
     PatternChange ToggleLed(int row, int column);
@@ -43,6 +46,10 @@ public:
     // report is kept, so bytes past the rows go out with the next change;
     // a read that got nothing changes nothing.
     PatternChange Load(const device::LedReport& read, std::size_t bytesRead);
+    // Another frame comes to the form (undo, redo, another frame, a file):
+    // its rows, each text its byte's two digits, the bytes past the rows
+    // kept. Sent once when an LED changed.
+    PatternChange Show(const animation::MatrixRows& rows);
 
 private:
     PatternChange SetEveryLed(bool lit);

@@ -6,7 +6,6 @@
 #include "ledsctl/open_failure.h"
 
 #include <algorithm>
-#include <numeric>
 #include <thread>
 
 namespace ledsctl {
@@ -23,19 +22,6 @@ bool Listed(const std::vector<device::HidDevice*>& devices, const std::string& i
 constexpr std::chrono::milliseconds kLongestWait{1000};
 
 } // namespace
-
-std::chrono::microseconds PlayFigures::Within(const std::array<int, 101>& steps, std::chrono::microseconds latest,
-                                              double share)
-{
-    const int total = std::accumulate(steps.begin(), steps.end(), 0);
-    int counted = 0;
-    for (std::size_t step = 0; step < steps.size(); ++step) {
-        counted += steps[step];
-        if (counted >= share * total)
-            return step + 1 == steps.size() ? latest : std::min(latest, std::chrono::microseconds(100 * (step + 1)));
-    }
-    return latest;
-}
 
 Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targets targets, const StopRequest& stop,
                const PlayOptions& options, std::FILE* err)
@@ -82,14 +68,6 @@ void Player::NotePulledOut()
     std::erase_if(failedWrites_, gone);
 }
 
-void Player::Note(Clock::duration late, std::array<int, 101>& steps, std::chrono::microseconds& latest)
-{
-    const auto us = std::max(std::chrono::duration_cast<std::chrono::microseconds>(late), std::chrono::microseconds(0));
-    const std::size_t step = std::min<std::size_t>(static_cast<std::size_t>(us.count() / 100), steps.size() - 1);
-    ++steps[step];
-    latest = std::max(latest, us);
-}
-
 void Player::Show(const animation::MatrixRows& rows)
 {
     NotePulledOut();
@@ -116,7 +94,6 @@ void Player::Show(const animation::MatrixRows& rows)
             continue;
         }
         if (!device->IsOpen()) {
-            ++figures_.Opens;
             const device::IoResult opened = device->Open();
             if (!opened.Ok()) {
                 ReportOpenFailure(*device, opened, err_);
@@ -132,7 +109,6 @@ void Player::Show(const animation::MatrixRows& rows)
             // another device leaves): opened again, the identity check
             // included, the write is tried once more.
             device->Close();
-            ++figures_.Opens;
             if (device->Open().Ok())
                 written = device::WriteLedReport(*device, report);
         }
@@ -179,7 +155,7 @@ int Player::ExitCode(bool noneLeft)
 
 int Player::Play(FrameSource& source)
 {
-    Clock::time_point due = Clock::now(); // the next frame's deadline
+    animation::PlaySchedule schedule(options_.Interval, Clock::now());
     bool noneLeft = false;
     int status = kDone;
     bool anyFrame = false;
@@ -200,29 +176,21 @@ int Player::Play(FrameSource& source)
         anyFrame = true;
         // A live frame is due as it arrives, but not before the one before
         // it has had its time.
-        if (source.Live())
-            due = std::max(due, Clock::now());
-        const Clock::time_point after = due + frame.Hold.value_or(options_.Interval);
-        if (!WaitUntil(due))
+        if (!WaitUntil(schedule.Take(frame, source.Live(), Clock::now())))
             break;
-        const Clock::time_point woke = Clock::now();
-        if (woke >= after && source.MoreWaiting()) {
-            ++figures_.Skipped; // its time is over and the next is there: not shown late
-        } else {
-            Note(woke - due, figures_.WakeLateness, figures_.LatestWake);
+        if (schedule.ShowAt(Clock::now(), source.MoreWaiting())) {
             Show(frame.Rows);
-            Note(Clock::now() - due, figures_.Lateness, figures_.LatestLateness);
-            ++figures_.Shown;
+            schedule.Shown(Clock::now());
             if (!servedAny_ && !options_.KeepWaiting) {
                 noneLeft = true;
                 break;
             }
         }
-        due = after;
     }
+    figures_ = schedule.Figures();
     // The last frame has its time too, unless the play was stopped.
     if (anyFrame && !noneLeft && status == kDone && !stop_.Requested())
-        WaitUntil(due);
+        WaitUntil(schedule.End());
     if (figures_.Skipped > 0)
         std::fprintf(err_, "ledsctl: %d frames skipped, as their time was over before they could be shown\n",
                      figures_.Skipped);

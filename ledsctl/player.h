@@ -2,6 +2,7 @@
 
 #include "ledsctl/frame_source.h"
 #include "animation/orientation.h"
+#include "animation/play_schedule.h"
 #include "ledsctl/stop_request.h"
 
 #include "device/device_list.h"
@@ -24,28 +25,8 @@ struct PlayOptions {
     bool KeepWaiting = false; // --wait: the play goes on while no matrix is there
 };
 
-// What a play did, for its messages and the bench.
-struct PlayFigures {
-    int Shown = 0;   // frames written, each to every matrix in the play then
-    int Skipped = 0; // frames whose time was over before they could be written, with the next one there
-    int Opens = 0;   // devices opened
-    // How long after its deadline each shown frame's last write ended, in
-    // steps of 100 microseconds; the last step holds all later ones.
-    std::array<int, 101> Lateness{};
-    std::chrono::microseconds LatestLateness{0};
-    // The same before each frame's first write: how late the clock woke the play.
-    std::array<int, 101> WakeLateness{};
-    std::chrono::microseconds LatestWake{0};
-    // The lateness that `share` of the shown frames (0.99: 99 %) stay within.
-    static std::chrono::microseconds Within(const std::array<int, 101>& steps, std::chrono::microseconds latest,
-                                            double share);
-    std::chrono::microseconds LatenessWithin(double share) const { return Within(Lateness, LatestLateness, share); }
-};
-
-// Shows frames on every matrix `targets` lists, each at its deadline on a
-// steady clock: a frame is due when the one before it has had its time, so
-// that a long play does not drift, and one whose time is over before it can
-// be written is skipped for the next rather than shown late. The matrices are opened once, at their
+// Shows frames on every matrix `targets` lists, each at its deadline as
+// animation::PlaySchedule keeps them. The matrices are opened once, at their
 // first frame, the identity check included, and kept open until the end;
 // one plugged in joins at the next frame, one pulled out or failing is left
 // out with one line on `err`. Everything runs on the loop's thread; each
@@ -73,7 +54,7 @@ public:
     // Writes `rows` now to every matrix, turned as the options say.
     void Show(const animation::MatrixRows& rows);
 
-    const PlayFigures& Figures() const { return figures_; }
+    const animation::PlayFigures& Figures() const { return figures_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -81,7 +62,6 @@ private:
     // Turns the loop until `deadline` or a stop; false on a stop.
     bool WaitUntil(Clock::time_point deadline);
     void NotePulledOut();
-    static void Note(Clock::duration late, std::array<int, 101>& steps, std::chrono::microseconds& latest);
     int ExitCode(bool noneLeft);
 
     loops::RunnableEventLoop& loop_;
@@ -90,7 +70,7 @@ private:
     const StopRequest& stop_;
     PlayOptions options_;
     std::FILE* err_;
-    PlayFigures figures_;
+    animation::PlayFigures figures_;
 
     // By the entries' Key: the matrices written to, with their
     // nodes, and those left out after a failure, for as long as they are listed.

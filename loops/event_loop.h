@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,22 @@ public:
     // Runs `onReadable` from the loop whenever `fd` can be read, until the
     // watch is destroyed. Null where the loop cannot watch descriptors.
     virtual std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) = 0;
+
+    // Keeps a timed call pending for as long as it lives.
+    class Timer {
+    public:
+        virtual ~Timer() = default;
+    };
+
+    // Runs `call` once from the loop when `delay` has passed, to the loop's
+    // millisecond, unless the timer is destroyed first; never from inside
+    // CallAfter(). Null where the loop cannot time calls.
+    virtual std::unique_ptr<Timer> CallAfter(std::chrono::milliseconds delay, std::function<void()> call)
+    {
+        (void)delay;
+        (void)call;
+        return nullptr;
+    }
 };
 
 } // namespace loops

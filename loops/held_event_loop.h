@@ -10,7 +10,7 @@ namespace loops {
 
 // Stands in for an event loop and holds what is posted to it until
 // Release(), then hands that to the loop beneath in order and posts straight
-// through from then on. Watches pass straight through. A window holds its
+// through from then on. Watches and timed calls pass straight through. A window holds its
 // device list's start this way until its first frame is painted.
 class HeldEventLoop : public EventLoop {
 public:
@@ -27,6 +27,12 @@ public:
     std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) override
     {
         return loop_.WatchReadable(fd, std::move(onReadable));
+    }
+
+    // Timed calls are for after the first frame anyway: straight through.
+    std::unique_ptr<Timer> CallAfter(std::chrono::milliseconds delay, std::function<void()> call) override
+    {
+        return loop_.CallAfter(delay, std::move(call));
     }
 
     // The held calls run on the loop's next turn, never from in here.

@@ -11,7 +11,7 @@
 namespace loops {
 
 // The device layer's event loop for a program without a toolkit: poll(2)
-// over the watched descriptors, and the posted calls between.
+// over the watched descriptors, and the posted and timed calls between.
 class PollEventLoop : public RunnableEventLoop {
 public:
     PollEventLoop();
@@ -19,16 +19,25 @@ public:
 
     void Post(std::function<void()> call) override;
     std::unique_ptr<Watch> WatchReadable(int fd, std::function<void()> onReadable) override;
+    std::unique_ptr<Timer> CallAfter(std::chrono::milliseconds delay, std::function<void()> call) override;
 
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) override;
 
 private:
     class PollWatch;
+    class PollTimer;
+    using Clock = std::chrono::steady_clock;
+
+    // Runs the timed calls that are due.
+    void RunDue();
 
     std::deque<std::function<void()>> posted_;
     // Watches by a number of their own, so one removed during a turn is skipped.
     std::map<int, std::pair<int, std::function<void()>>> watches_;
     int nextWatch_ = 0;
+    // Timed calls by their deadline, then by a number of their own.
+    std::map<std::pair<Clock::time_point, int>, std::function<void()>> timers_;
+    int nextTimer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
