@@ -11,6 +11,12 @@ namespace {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
+// One of the elements `facts` answers for, 1 to ItemCount().
+bool IsItem(const VARIANT& child, const AccessibleFacts& facts)
+{
+    return facts.ItemCount && child.vt == VT_I4 && child.lVal >= 1 && child.lVal <= facts.ItemCount();
+}
+
 // A string of ours to the caller, who frees it.
 HRESULT GiveString(const std::wstring& text, BSTR* out)
 {
@@ -77,22 +83,34 @@ public:
     // IAccessible: ours
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
+        if (IsItem(child, facts_) && facts_.ItemName)
+            return GiveString(facts_.ItemName(child.lVal), name);
         if (!IsSelf(child) || !facts_.Name)
             return standard_->get_accName(child, name);
         return GiveString(facts_.Name(), name);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
-        if (!IsSelf(child) || !facts_.Role)
+        const bool item = IsItem(child, facts_) && facts_.ItemRole;
+        if (!item && (!IsSelf(child) || !facts_.Role))
             return standard_->get_accRole(child, role);
         if (!role)
             return E_POINTER;
         role->vt = VT_I4;
-        role->lVal = facts_.Role;
+        role->lVal = item ? facts_.ItemRole : facts_.Role;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
+        if (IsItem(child, facts_)) {
+            if (!state)
+                return E_POINTER;
+            state->vt = VT_I4;
+            state->lVal = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+            if (facts_.ItemSelected && facts_.ItemSelected(child.lVal))
+                state->lVal |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
+            return S_OK;
+        }
         const HRESULT standard = standard_->get_accState(child, state);
         if (!IsSelf(child) || !facts_.Checked || FAILED(standard) || state->vt != VT_I4)
             return standard;
@@ -124,6 +142,10 @@ public:
     // IEnumVARIANT, so AccessibleChildren asks for them one by one.
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override
     {
+        if (facts_.ItemCount && count) {
+            *count = facts_.ItemCount();
+            return S_OK;
+        }
         if (!facts_.Children)
             return standard_->get_accChildCount(count);
         if (!count)
@@ -133,6 +155,12 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
     {
+        if (IsItem(child, facts_)) {
+            if (!object)
+                return E_POINTER;
+            *object = nullptr;
+            return S_FALSE; // an element: its parent answers for it
+        }
         if (!facts_.Children)
             return standard_->get_accChild(child, object);
         const std::vector<HWND> children = facts_.Children();

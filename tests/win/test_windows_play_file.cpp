@@ -72,7 +72,8 @@ void Write(const std::wstring& path, const std::string& text)
     ::CloseHandle(file);
 }
 
-const std::vector<Frame> kTwo = {Frame{{0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}, std::chrono::milliseconds(120)},
+const std::vector<Frame> kTwo = {Frame{{0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18},
+                                       std::chrono::milliseconds(120)},
                                  Frame{{1, 2, 4, 8, 16, 32, 64, 128}, std::nullopt}};
 const std::string kTwoText = "18 3C 7E FF FF 7E 3C 18 @120\n01 02 04 08 10 20 40 80\n";
 

@@ -97,7 +97,11 @@ public:
     ~WindowUnderWine()
     {
         if (program_) {
+            // Modified work is asked about: discarded.
+            const bool asks = Title().rfind('*', 0) == 0;
             Close();
+            if (asks)
+                Answer("n");
             program_->Finish(30);
         }
         RunChild(kWineserver, {"-k"});
@@ -135,19 +139,63 @@ public:
         return width == clientWidth && formTop_ >= 0;
     }
 
-    // A visible window whose title matches `title`, waited for (bounded:
-    // one that has not come in a minute will not); empty if none came.
+    // A visible window whose title matches `title`, other than `other`,
+    // waited for (bounded: one that has not come in a minute will not);
+    // the one made first where several match; empty if none came.
     std::string FindWindow(const std::string& title, const std::string& other = "")
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             std::istringstream found(RunChild(kXdotool, {"search", "--onlyvisible", "--name", title}).Out);
+            std::string first;
             for (std::string id; found >> id;)
-                if (id != other)
-                    return id;
+                if (id != other && (first.empty() || std::stoul(id) < std::stoul(first)))
+                    first = id;
+            if (!first.empty())
+                return first;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return "";
+    }
+
+    // The main window's title as X has it.
+    std::string Title()
+    {
+        std::string title = Xdotool({"getwindowname", window_});
+        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+            title.pop_back();
+        return title;
+    }
+
+    // Answers the window's message box ("LEDs") with `key`: y (Save), n
+    // (Discard), Escape (Cancel), Return (OK). False if none came.
+    bool Answer(const std::string& key)
+    {
+        const std::string box = FindWindow("^LEDs$", window_);
+        if (box.empty())
+            return false;
+        Xdotool({"windowfocus", "--sync", box});
+        Key(key);
+        // Back to the window, whose keys come next.
+        Xdotool({"windowfocus", "--sync", window_});
+        return true;
+    }
+
+    // The program's exit status, waited for at most `seconds`.
+    int Wait(int seconds)
+    {
+        const int status = program_->Finish(seconds).Status;
+        program_.reset();
+        return status;
+    }
+
+    // A folder of the test's own, and its path as the program sees it.
+    std::filesystem::path Home() const { return home_; }
+    static std::string WindowsPath(const std::filesystem::path& path)
+    {
+        std::string windows = "Z:" + path.string();
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
     }
 
     std::string Xdotool(std::vector<std::string> arguments) { return RunChild(kXdotool, arguments).Out; }
@@ -575,6 +623,176 @@ TEST_CASE("high DPI")
     CHECK(w.Shows(scaled(Lens(1, 0, true)), kLensLit));
     CHECK(w.Shows(scaled(Lens(0, 0, false)), kLensOff));
     CHECK(w.Probe().Has("field Row 1 value 02"));
+}
+
+// A play file of the test's own, in its home folder.
+std::filesystem::path PlayFile(const WindowUnderWine& w, const std::string& name, const std::string& text)
+{
+    const std::filesystem::path path = w.Home() / name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+std::string Contents(const std::filesystem::path& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+TEST_CASE("editor")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+    const Bytes blank = ReportBytes({});
+    const Bytes lit35 = ReportBytes({0, 0, 0, 0, 0, 0x08});
+
+    SUBCASE("undo and redo, a transform")
+    {
+        w.ClickLed(3, 5);
+        w.Received(Repeated(lit35, 2));
+        CHECK(w.Title() == "*LEDs");
+        // Undo and redo send what the matrices are to show, once.
+        w.Key("ctrl+z");
+        w.Received(blank);
+        CHECK(w.Probe().Lit() == 0);
+        CHECK(w.Title() == "LEDs");
+        w.Key("ctrl+y");
+        w.Received(lit35);
+        // Invert, on the current frame.
+        w.Key("ctrl+i");
+        w.Received(ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF}));
+        const Seen seen = w.Probe();
+        CHECK(seen.Lit() == 63);
+        CHECK(seen.Has("field Row 6 value F7"));
+        w.Key("ctrl+z");
+        w.Received(lit35);
+    }
+
+    SUBCASE("a key of the menu's while a row field has the focus")
+    {
+        // Row 1's field has the focus: typing is a document step, and
+        // Ctrl+Z undoes it in one, leaving the field its focus and the
+        // typing its keys.
+        w.Type("a5");
+        w.Received(Then(ReportBytes({0x0A}), ReportBytes({0xA5})));
+        w.Key("ctrl+z");
+        w.Received(blank);
+        CHECK(w.Probe().Has("field Row 1 value 00"));
+        w.Key("ctrl+a");
+        w.Type("3c");
+        w.Received(Then(ReportBytes({0x03}), ReportBytes({0x3C})));
+        // Enter in the field still clicks nothing; Tab still moves on.
+        w.Key("Return");
+        w.Key("Tab");
+        w.Type("1");
+        w.Received(ReportBytes({0x3C, 0x01}));
+    }
+
+    SUBCASE("frames: a new one, and back and forth")
+    {
+        w.ClickLed(3, 5);
+        w.Received(Repeated(lit35, 2));
+        CHECK(w.Probe({"strip"}).Has("no strip"));
+        // A new blank frame after the current one, which it becomes.
+        w.Key("ctrl+m");
+        w.Received(blank);
+        Seen strip = w.Probe({"strip"});
+        CHECK(strip.Has("frame Frame 1 of 2, 100 ms -"));
+        CHECK(strip.Has("frame Frame 2 of 2, 100 ms, current selected"));
+        // The form was kept where it was; the strip is beside it.
+        CHECK(w.Probe().Has("client 384 234"));
+        w.Key("Prior");
+        w.Received(lit35);
+        CHECK(w.Probe({"strip"}).Has("frame Frame 1 of 2, 100 ms, current selected"));
+        w.Key("Next");
+        w.Received(blank);
+        CHECK(w.Probe().Lit() == 0);
+    }
+}
+
+TEST_CASE("files")
+{
+    MatricesAndStranger w;
+    const std::string heart = "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @250\n";
+    // Any script in the name: Greek, CJK and an emoji beyond the BMP.
+    const std::filesystem::path path = PlayFile(w, "\xce\xb4\xe6\x96\x87\xf0\x9f\x92\xa1 heart.ledplay", heart);
+    const std::string title = "heart\\.ledplay - LEDs$";
+
+    SUBCASE("opened from the command line, saved, opened again")
+    {
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(path)}, title));
+        CHECK(w.Title() == "\xce\xb4\xe6\x96\x87\xf0\x9f\x92\xa1 heart.ledplay - LEDs");
+        // Its first frame goes out once.
+        w.Received(ReportBytes({0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}));
+        CHECK(w.Probe().Has("field Row 1 value 18"));
+        w.ClickLed(0, 0);
+        w.Received(Repeated(ReportBytes({0x19, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}), 2));
+        CHECK(w.Title().rfind("*", 0) == 0);
+        w.Key("ctrl+s");
+        const std::string saved = "19 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @250\n";
+        for (int i = 0; i < 50 && Contents(path) != saved; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        CHECK(Contents(path) == saved);
+        CHECK(w.Title().rfind("*", 0) != 0);
+        // Saved: closing asks nothing.
+        CHECK(w.CloseAndWait() == 0);
+        // Nothing but the file in the folder: the save left no file of its own.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(w.Home()))
+            files += entry.path().extension() == ".ledplay" || entry.path().extension() == ".tmp";
+        CHECK(files == 1);
+    }
+
+    SUBCASE("a file that cannot be replaced; the unsaved-changes question")
+    {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(path)}, title));
+        w.Received(ReportBytes({0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}));
+        w.ClickLed(0, 0);
+        w.Received(Repeated(ReportBytes({0x19, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}), 2));
+        w.Key("ctrl+s");
+        const Seen refused = w.Probe({"message"});
+        CHECK(refused.Count("message The animation could not be saved") == 1);
+        CHECK(w.Answer("Return"));
+        CHECK(Contents(path) == heart);
+        CHECK(w.Title().rfind("*", 0) == 0);
+        // Closing asks; Cancel keeps the window and the work.
+        w.Close();
+        CHECK(w.Probe({"message"}).Count("message Do you want to save the changes") == 1);
+        CHECK(w.Answer("Escape"));
+        CHECK(w.Probe().Has("field Row 1 value 19"));
+        // New asks too; Discard then empties the form, sent once.
+        w.Key("ctrl+n");
+        CHECK(w.Answer("n"));
+        w.Received(ReportBytes({}));
+        CHECK(w.Title() == "LEDs");
+        CHECK(w.CloseAndWait() == 0);
+        w.Received({});
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    SUBCASE("a bad file at start")
+    {
+        const std::filesystem::path bad = PlayFile(w, "bad.ledplay", "18 3C 7E FF FF 7E 3C 18\n# fine\n01 02 03\n");
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(bad)}));
+        const Seen told = w.Probe({"message"});
+        CHECK(told.Count("message Cannot open bad.ledplay: /  / line 3: ") == 1);
+        CHECK(w.Answer("Return"));
+        // An empty document, nothing sent; the window works.
+        CHECK(w.Title() == "LEDs");
+        CHECK(w.Probe().Has("field Row 1 value 00"));
+        w.ClickLed(1, 0);
+        w.Received(Repeated(ReportBytes({0x02}), 2));
+    }
 }
 
 int main(int argc, char* argv[])
