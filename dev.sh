@@ -87,6 +87,7 @@ case "$1" in
         build-fuzz/fuzz/report_descriptor_fuzzer -max_total_time=60 -print_final_stats=1 "$corpus"
         ;;
     bench)
+        build/bench/animation-bench
         exec umockdev-wrapper build/bench/leds-bench
         ;;
     screenshot-windows)

@@ -12,7 +12,18 @@ namespace {
 // built for: the history counts it with each vector it keeps.
 constexpr std::size_t kBlockOverhead = 32;
 
+// The steps sit in a deque, which keeps them in blocks of 512 bytes (as
+// many whole steps as fit, or one): each step counts its share of a block.
+constexpr std::size_t kDequeBlock = 512;
+
 } // namespace
+
+std::size_t Document::StepBytes()
+{
+    const std::size_t perBlock = std::max<std::size_t>(1, kDequeBlock / sizeof(Step));
+    const std::size_t block = std::max(kDequeBlock, sizeof(Step)) + kBlockOverhead;
+    return (block + perBlock - 1) / perBlock;
+}
 
 Document::Document() : frames_(1) {}
 
@@ -37,12 +48,23 @@ Frame Document::Restored(const StoredFrame& frame)
 
 std::size_t Document::Bytes(const Step& step)
 {
-    std::size_t bytes = sizeof(Step);
-    if (step.Other.capacity() > 0)
-        bytes += step.Other.capacity() * sizeof(StoredFrame) + kBlockOverhead;
+    std::size_t bytes = StepBytes();
+    if (step.Many.capacity() > 0)
+        bytes += step.Many.capacity() * sizeof(StoredFrame) + kBlockOverhead;
     if (step.Lost.capacity() > 0)
         bytes += step.Lost.capacity() + kBlockOverhead;
     return bytes;
+}
+
+void Document::Step::Keep(std::vector<StoredFrame> frames)
+{
+    OtherCount = frames.size();
+    if (OtherCount == 1) {
+        One = frames.front();
+        Many = {};
+    } else {
+        Many = std::move(frames);
+    }
 }
 
 void Document::Record(Step step, std::size_t current)
@@ -88,7 +110,7 @@ bool Document::ReplaceFrame(std::size_t index, const Frame& frame, bool typed, i
     if (typed && applied_ > 0 && applied_ == steps_.size()) {
         Step& last = steps_.back();
         if (last.Type == Step::Kind::Swap && last.Typed && last.Row == row && last.At == index && last.Count == 1 &&
-            last.Other.size() == 1 && current_ == index) {
+            last.OtherCount == 1 && current_ == index) {
             frames_[index] = frame;
             last.StateAfter = state_ = ++lastState_;
             return true;
@@ -99,7 +121,8 @@ bool Document::ReplaceFrame(std::size_t index, const Frame& frame, bool typed, i
     step.Row = row;
     step.At = index;
     step.Count = 1;
-    step.Other.push_back(Stored(frames_[index]));
+    step.OtherCount = 1;
+    step.One = Stored(frames_[index]);
     frames_[index] = frame;
     Record(std::move(step), index);
     return true;
@@ -146,7 +169,8 @@ bool Document::Delete()
     Step step;
     step.At = current_;
     step.Count = 0;
-    step.Other.push_back(Stored(frames_[current_]));
+    step.OtherCount = 1;
+    step.One = Stored(frames_[current_]);
     frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(current_));
     Record(std::move(step), std::min(current_, frames_.size() - 1));
     return true;
@@ -199,6 +223,16 @@ bool Document::GoTo(std::size_t index)
 
 void Document::Trade(Step& step)
 {
+    if (step.Count == step.OtherCount) {
+        // As many frames either side (an edit, a hold, a paste): in place.
+        for (std::size_t k = 0; k < step.Count; ++k) {
+            Frame& frame = frames_[step.At + k];
+            const StoredFrame leaving = Stored(frame);
+            frame = Restored(step.Kept(k));
+            step.Kept(k) = leaving;
+        }
+        return;
+    }
     const auto begin = frames_.begin() + static_cast<std::ptrdiff_t>(step.At);
     const auto end = begin + static_cast<std::ptrdiff_t>(step.Count);
     std::vector<StoredFrame> leaving;
@@ -206,14 +240,14 @@ void Document::Trade(Step& step)
     for (auto it = begin; it != end; ++it)
         leaving.push_back(Stored(*it));
     std::vector<Frame> coming;
-    coming.reserve(step.Other.size());
-    for (const StoredFrame& frame : step.Other)
-        coming.push_back(Restored(frame));
+    coming.reserve(step.OtherCount);
+    for (std::size_t k = 0; k < step.OtherCount; ++k)
+        coming.push_back(Restored(step.Kept(k)));
     historyBytes_ -= Bytes(step);
     frames_.erase(begin, end);
     frames_.insert(frames_.begin() + static_cast<std::ptrdiff_t>(step.At), coming.begin(), coming.end());
     step.Count = coming.size();
-    step.Other = std::move(leaving);
+    step.Keep(std::move(leaving));
     historyBytes_ += Bytes(step);
 }
 

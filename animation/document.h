@@ -88,26 +88,34 @@ private:
         std::uint32_t HoldMs = 0;
     };
     struct Step {
-        // Swap: frames [At, At + Count) are in the document now, and Other
-        // is what stood there on the other side of the step: undo and redo
-        // both trade the one for the other. Turn: frames [At, At + Count)
+        // Swap: frames [At, At + Count) are in the document now, and the
+        // OtherCount kept frames (One, or Many when not one) are what stood
+        // there on the other side of the step: undo and redo both trade the
+        // one for the other. Turn: frames [At, At + Count)
         // were transformed by Applied, each losing Lost[i] (shifts only).
         // Move: the frame at At went to Count.
         enum class Kind : std::uint8_t { Swap, Turn, Move } Type = Kind::Swap;
         bool Typed = false; // a TypeRow edit of row Row, which the next may merge into
         Transform Applied = Transform::Invert;
-        int Row = -1;
-        std::size_t At = 0;
-        std::size_t Count = 0;
-        std::vector<StoredFrame> Other;
+        std::int8_t Row = -1;
+        std::uint32_t At = 0;
+        std::uint32_t Count = 0;
+        std::uint32_t OtherCount = 0;
+        StoredFrame One;
+        std::vector<StoredFrame> Many;
         std::vector<std::uint8_t> Lost;
-        std::size_t CurrentBefore = 0, CurrentAfter = 0;
+
+        StoredFrame& Kept(std::size_t k) { return OtherCount == 1 ? One : Many[k]; }
+        // The frames on the other side become `frames`.
+        void Keep(std::vector<StoredFrame> frames);
+        std::uint32_t CurrentBefore = 0, CurrentAfter = 0;
         std::uint64_t StateBefore = 0, StateAfter = 0;
     };
 
     static StoredFrame Stored(const Frame& frame);
     static Frame Restored(const StoredFrame& frame);
     static std::size_t Bytes(const Step& step);
+    static std::size_t StepBytes();
 
     // Makes `step` the newest, its frames [At, At + Count) already in the
     // document and `current` the frame it leaves current.

@@ -3,15 +3,28 @@
 #include "device/row_value.h"
 #include "animation/whole_number.h"
 
+#include <algorithm>
+#include <array>
+
 namespace animation {
 
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
-std::vector<std::string_view> Words(std::string_view text)
+// The words of a line, as many as a frame can have kept and all counted.
+struct LineWords {
+    static constexpr std::size_t kKept = 10; // eight rows and a hold, and one more to tell too many
+    std::array<std::string_view, kKept> Kept;
+    std::size_t Count = 0;
+    std::string_view Last;
+
+    std::span<const std::string_view> Rows() const { return {Kept.data(), std::min(Count, kKept)}; }
+};
+
+LineWords Words(std::string_view text)
 {
-    std::vector<std::string_view> words;
+    LineWords words;
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && Blank(text[i]))
@@ -19,10 +32,38 @@ std::vector<std::string_view> Words(std::string_view text)
         const std::size_t start = i;
         while (i < text.size() && !Blank(text[i]))
             ++i;
-        if (i > start)
-            words.push_back(text.substr(start, i - start));
+        if (i > start) {
+            const std::string_view word(text.data() + start, i - start);
+            if (words.Count < LineWords::kKept)
+                words.Kept[words.Count] = word;
+            words.Last = word;
+            ++words.Count;
+        }
     }
     return words;
+}
+
+// Where the next line of `rest` ends: the length of its text and what it
+// takes of `rest` with its break; nothing until a break comes, unless the
+// input ended. A line longer than kMaxLineLength is cut short, so that the
+// caller need not hold it: the reader stops at its refusal anyway.
+struct Cut {
+    std::size_t Length = 0;
+    std::size_t Taken = 0;
+    bool TooLong = false;
+};
+
+std::optional<Cut> CutLine(std::string_view rest, bool endOfInput)
+{
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) {
+        if (rest.size() > kMaxLineLength)
+            return Cut{0, rest.size(), true};
+        if (!endOfInput || rest.empty())
+            return std::nullopt;
+        return Cut{rest.size(), rest.size(), false};
+    }
+    return Cut{end, end + 1, end > kMaxLineLength};
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -36,39 +77,24 @@ std::optional<std::chrono::milliseconds> Hold(std::string_view word)
     return std::chrono::milliseconds(*value);
 }
 
-} // namespace
-
-LineResult ParseFrameLine(std::string_view line)
+// A frame's line: eight values of two upper-case digits, " @MS" with a hold.
+void AppendLine(const Frame& frame, std::string& text)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    if (const auto hash = line.find('#'); hash != std::string_view::npos)
-        line = line.substr(0, hash);
-    std::vector<std::string_view> words = Words(line);
-    if (words.empty())
-        return NoFrame{};
-
-    Frame frame;
-    if (words.back().front() == '@') {
-        const auto hold = Hold(words.back());
-        if (!hold)
-            return LineFault{Quoted(words.back()) + " is not @ and a whole number of milliseconds from 1 to " +
-                             std::to_string(kMaxHold.count())};
-        frame.Hold = hold;
-        words.pop_back();
+    for (std::size_t r = 0; r < frame.Rows.size(); ++r) {
+        if (r)
+            text += ' ';
+        text += device::RowText(frame.Rows[r]);
     }
-    auto rows = ParseRowWords(words);
-    if (auto* fault = std::get_if<RowsFault>(&rows))
-        return LineFault{fault->WrongCount
-                             ? std::to_string(fault->Count) + " row values, not 8 (or one of 16 hex digits)"
-                             : std::move(fault->Message)};
-    frame.Rows = std::get<MatrixRows>(rows);
-    return frame;
+    if (frame.Hold) {
+        text += " @";
+        text += std::to_string(frame.Hold->count());
+    }
 }
 
-std::variant<MatrixRows, RowsFault> ParseRowWords(const std::vector<std::string_view>& words)
+// The rows that `words` give, into `rows`, or why there are none: the one
+// rule of ParseRowWords, without a variant to build for every good line.
+std::optional<RowsFault> RowsOf(std::span<const std::string_view> words, MatrixRows& rows)
 {
-    MatrixRows rows{};
     if (words.size() == 1) {
         const std::string_view word = words[0];
         for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -77,7 +103,7 @@ std::variant<MatrixRows, RowsFault> ParseRowWords(const std::vector<std::string_
                 return RowsFault{Quoted(word) + " is not 16 hex digits"};
             rows[r] = *value;
         }
-        return rows;
+        return std::nullopt;
     }
     if (words.size() != rows.size())
         return RowsFault{{}, true, words.size()};
@@ -88,6 +114,65 @@ std::variant<MatrixRows, RowsFault> ParseRowWords(const std::vector<std::string_
                              " is not one or two hex digits"};
         rows[r] = *value;
     }
+    return std::nullopt;
+}
+
+enum class LineKind { Empty, Frame, Fault };
+
+// ParseFrameLine's rule, into a frame or a fault that the caller keeps, so
+// that a file's reader builds no variant for every good line.
+LineKind ReadLine(std::string_view line, Frame& frame, std::string& fault)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (const auto hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
+    LineWords words = Words(line);
+    if (words.Count == 0)
+        return LineKind::Empty;
+
+    frame.Hold.reset();
+    if (words.Last.front() == '@') {
+        const auto hold = Hold(words.Last);
+        if (!hold) {
+            fault = Quoted(words.Last) + " is not @ and a whole number of milliseconds from 1 to " +
+                    std::to_string(kMaxHold.count());
+            return LineKind::Fault;
+        }
+        frame.Hold = hold;
+        --words.Count;
+    }
+    auto rows = words.Count > 8 ? std::optional(RowsFault{{}, true, words.Count}) : RowsOf(words.Rows(), frame.Rows);
+    if (rows) {
+        fault = rows->WrongCount ? std::to_string(rows->Count) + " row values, not 8 (or one of 16 hex digits)"
+                                 : std::move(rows->Message);
+        return LineKind::Fault;
+    }
+    return LineKind::Frame;
+}
+
+} // namespace
+
+LineResult ParseFrameLine(std::string_view line)
+{
+    Frame frame;
+    std::string fault;
+    switch (ReadLine(line, frame, fault)) {
+    case LineKind::Frame:
+        return frame;
+    case LineKind::Fault:
+        return LineFault{std::move(fault)};
+    case LineKind::Empty:
+        break;
+    }
+    return NoFrame{};
+}
+
+std::variant<MatrixRows, RowsFault> ParseRowWords(std::span<const std::string_view> words)
+{
+    MatrixRows rows{};
+    if (const auto fault = RowsOf(words, rows))
+        return *fault;
     return rows;
 }
 
@@ -105,15 +190,22 @@ std::variant<NoFrame, Frame, FrameError> ParseNumberedLine(const NumberedLine& l
 
 std::variant<std::vector<Frame>, FrameError> ParseFrames(std::string_view text)
 {
-    LineSplitter lines;
-    lines.Add(text);
     std::vector<Frame> frames;
-    while (auto line = lines.Next(true)) {
-        auto parsed = ParseNumberedLine(*line);
-        if (auto* error = std::get_if<FrameError>(&parsed))
-            return *error;
-        if (auto* frame = std::get_if<Frame>(&parsed))
-            frames.push_back(*frame);
+    frames.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // As LineSplitter cuts the lines, without a copy of any.
+    int number = 0;
+    Frame frame;
+    std::string fault;
+    while (const auto cut = CutLine(text, true)) {
+        ++number;
+        if (cut->TooLong)
+            return FrameError{number, "longer than " + std::to_string(kMaxLineLength) + " characters"};
+        const LineKind kind = ReadLine(text.substr(0, cut->Length), frame, fault);
+        text.remove_prefix(cut->Taken);
+        if (kind == LineKind::Fault)
+            return FrameError{number, std::move(fault)};
+        if (kind == LineKind::Frame)
+            frames.push_back(frame);
     }
     return frames;
 }
@@ -123,11 +215,19 @@ std::string Describe(const FrameError& error) { return "line " + std::to_string(
 std::string FrameLine(const Frame& frame)
 {
     std::string line;
-    for (std::size_t r = 0; r < 8; ++r)
-        line += (r ? " " : "") + device::RowText(frame.Rows[r]);
-    if (frame.Hold)
-        line += " @" + std::to_string(frame.Hold->count());
+    AppendLine(frame, line);
     return line;
+}
+
+std::string WriteFrames(const std::vector<Frame>& frames)
+{
+    std::string text;
+    text.reserve(frames.size() * 32);
+    for (const Frame& frame : frames) {
+        AppendLine(frame, text);
+        text += '\n';
+    }
+    return text;
 }
 
 void LineSplitter::Add(std::string_view bytes)
@@ -142,24 +242,16 @@ bool LineSplitter::HasLine() const { return pending_.find('\n', start_) != std::
 std::optional<NumberedLine> LineSplitter::Next(bool endOfInput)
 {
     const std::string_view rest = std::string_view(pending_).substr(start_);
-    const std::size_t end = rest.find('\n');
-    if (end == std::string_view::npos) {
-        if (rest.size() > kMaxLineLength) {
-            pending_.clear();
-            start_ = 0;
-            // The rest of that line is never read: the caller stops at the refusal.
-            return NumberedLine{++lines_, {}, true};
-        }
-        if (!endOfInput || rest.empty())
-            return std::nullopt;
-        NumberedLine last{++lines_, std::string(rest), false};
-        start_ = pending_.size();
-        return last;
+    const auto cut = CutLine(rest, endOfInput);
+    if (!cut)
+        return std::nullopt;
+    NumberedLine line{++lines_, cut->TooLong ? std::string() : std::string(rest.substr(0, cut->Length)), cut->TooLong};
+    start_ += cut->Taken;
+    if (cut->TooLong && cut->Taken == rest.size()) {
+        pending_.clear();
+        start_ = 0;
     }
-    start_ += end + 1;
-    if (end > kMaxLineLength)
-        return NumberedLine{++lines_, {}, true};
-    return NumberedLine{++lines_, std::string(rest.substr(0, end)), false};
+    return line;
 }
 
 } // namespace animation

@@ -4,6 +4,7 @@
 #include "animation/limits.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,7 +38,7 @@ struct RowsFault {
 
 // The rows as the play format and `set` write them: eight values of one or
 // two hex digits, or one word of 16 hex digits, two per row.
-std::variant<MatrixRows, RowsFault> ParseRowWords(const std::vector<std::string_view>& words);
+std::variant<MatrixRows, RowsFault> ParseRowWords(std::span<const std::string_view> words);
 
 // Reads one line, without its line break (a trailing carriage return is
 // taken as part of the break).
@@ -58,6 +59,10 @@ std::string Describe(const FrameError& error);
 // The line that ParseFrameLine reads back as `frame`: eight values of two
 // upper-case digits, and " @MS" when the frame has a hold.
 std::string FrameLine(const Frame& frame);
+
+// The whole text that ParseFrames reads back as `frames`: a FrameLine and
+// a line feed for each frame, in UTF-8 (ASCII, in fact).
+std::string WriteFrames(const std::vector<Frame>& frames);
 
 // One line of a text, numbered from 1.
 struct NumberedLine {

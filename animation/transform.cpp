@@ -9,8 +9,8 @@ namespace {
 constexpr int kLast = 7;
 
 constexpr Transform kAll[] = {
-    Transform::Invert,        Transform::ShiftUp,       Transform::ShiftDown,  Transform::ShiftLeft,
-    Transform::ShiftRight,    Transform::RollUp,        Transform::RollDown,   Transform::RollLeft,
+    Transform::Invert,        Transform::ShiftUp,       Transform::ShiftDown,   Transform::ShiftLeft,
+    Transform::ShiftRight,    Transform::RollUp,        Transform::RollDown,    Transform::RollLeft,
     Transform::RollRight,     Transform::RotateLeft,    Transform::RotateRight, Transform::RotateHalf,
     Transform::FlipLeftRight, Transform::FlipTopBottom,
 };

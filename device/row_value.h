@@ -27,8 +27,21 @@ constexpr int HexDigitValue(char c)
 std::uint8_t RowValueOf(std::string_view text);
 
 // The same digits where anything else is refused rather than taken as 0
-// (a command line, a frame file): ASCII digits only, no look-alikes.
-std::optional<std::uint8_t> ParseRowValue(std::string_view text);
+// (a command line, a frame file): ASCII digits only, no look-alikes. Inline:
+// a play file of 100,000 frames asks for it 800,000 times.
+constexpr std::optional<std::uint8_t> ParseRowValue(std::string_view text)
+{
+    if (text.empty() || text.size() > 2)
+        return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return static_cast<std::uint8_t>(value);
+}
 
 // Two upper-case hexadecimal digits: 0 -> "00", 31 -> "1F".
 std::string RowText(std::uint8_t value);

@@ -13,6 +13,14 @@ Control PushButtonAt(int index) { return {Control::PushButton, 0, index}; }
 
 } // namespace
 
+const PushButton& PushButtonFor(Command command)
+{
+    for (const PushButton& button : kPushButtons)
+        if (button.Does == command)
+            return button;
+    return kPushButtons.front(); // every command has its button: test_form_layout checks it
+}
+
 std::string LedName(int row, int column)
 {
     return "Row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);

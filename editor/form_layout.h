@@ -48,6 +48,9 @@ inline constexpr std::array<PushButton, 3> kPushButtons{{
     {Command::Read, "Read", {142, 200, 49, 25}},
 }};
 
+// The push button that does `command`.
+const PushButton& PushButtonFor(Command command);
+
 // Named for people, counting from 1; the LEDs need no description, the
 // field says what its row adds up to.
 std::string LedName(int row, int column);

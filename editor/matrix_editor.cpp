@@ -193,7 +193,7 @@ void MatrixEditor::Play(bool repeat)
 {
     Stop();
     repeat_ = repeat;
-    schedule_.emplace(animation::kDefaultHold, Clock::now());
+    schedule_.emplace(animation::kDefaultHold, loop_.Now());
     PlayFrom(document_.Current());
 }
 
@@ -211,20 +211,20 @@ void MatrixEditor::PlayFrom(std::size_t index)
     for (;;) {
         schedule_->Take(document_.Frames()[index]);
         const bool last = index + 1 == count && !repeat_;
-        if (schedule_->ShowAt(Clock::now(), !last))
+        if (schedule_->ShowAt(loop_.Now(), !last))
             break;
         index = (index + 1) % count; // its time is over: the next takes its place
     }
     playing_ = index;
     document_.GoTo(index);
     ShowCurrent(true);
-    schedule_->Shown(Clock::now());
+    schedule_->Shown(loop_.Now());
     ArmFor(schedule_->End());
 }
 
 void MatrixEditor::ArmFor(Clock::time_point when)
 {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - loop_.Now());
     timer_ = loop_.CallAfter(std::max(wait, std::chrono::milliseconds(0)), [this] {
         const std::size_t next = playing_ + 1;
         if (next < document_.Count())

@@ -35,9 +35,12 @@ public:
         virtual ~Timer() = default;
     };
 
-    // Runs `call` once from the loop when `delay` has passed, to the loop's
-    // millisecond, unless the timer is destroyed first; never from inside
-    // CallAfter(). Null where the loop cannot time calls.
+    // The clock the loop's timed calls keep.
+    virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+
+    // Runs `call` once from the loop when `delay` has passed on Now(), to
+    // the millisecond, unless the timer is destroyed first; never from
+    // inside CallAfter(). Null where the loop cannot time calls.
     virtual std::unique_ptr<Timer> CallAfter(std::chrono::milliseconds delay, std::function<void()> call)
     {
         (void)delay;

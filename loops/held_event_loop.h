@@ -2,6 +2,7 @@
 
 #include "loops/event_loop.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ public:
     }
 
     // Timed calls are for after the first frame anyway: straight through.
+    std::chrono::steady_clock::time_point Now() const override { return loop_.Now(); }
     std::unique_ptr<Timer> CallAfter(std::chrono::milliseconds delay, std::function<void()> call) override
     {
         return loop_.CallAfter(delay, std::move(call));

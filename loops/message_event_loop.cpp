@@ -1,13 +1,31 @@
 #include "loops/message_event_loop.h"
 
+#include <algorithm>
+
 namespace loops {
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"LedsEventLoop";
 constexpr UINT kRunPosted = WM_APP + 1;
+constexpr UINT_PTR kDueTimer = 1;
 
 } // namespace
+
+class MessageEventLoop::MessageTimer : public Timer {
+public:
+    MessageTimer(MessageEventLoop& loop, TimerKey key) : loop_(loop), alive_(loop.alive_), key_(key) {}
+    ~MessageTimer() override
+    {
+        if (!alive_.expired())
+            loop_.timers_.erase(key_);
+    }
+
+private:
+    MessageEventLoop& loop_;
+    std::weak_ptr<bool> alive_;
+    TimerKey key_;
+};
 
 MessageEventLoop::MessageEventLoop(Wake wake)
 {
@@ -31,6 +49,7 @@ MessageEventLoop::MessageEventLoop(Wake wake)
 MessageEventLoop::~MessageEventLoop()
 {
     if (window_) {
+        user32_->KillTimer(window_, kDueTimer);
         user32_->SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         user32_->DestroyWindow(window_);
     }
@@ -55,6 +74,39 @@ void MessageEventLoop::RunPosted()
         call();
 }
 
+std::unique_ptr<EventLoop::Timer> MessageEventLoop::CallAfter(std::chrono::milliseconds delay,
+                                                              std::function<void()> call)
+{
+    const TimerKey key{Clock::now() + delay, nextTimer_++};
+    timers_.emplace(key, std::move(call));
+    ArmWindowTimer();
+    return std::make_unique<MessageTimer>(*this, key);
+}
+
+void MessageEventLoop::ArmWindowTimer()
+{
+    if (!window_ || timers_.empty())
+        return;
+    // USER_TIMER_MINIMUM is 10 ms: a call due sooner waits that long.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(timers_.begin()->first.first - Clock::now());
+    user32_->SetTimer(window_, kDueTimer, static_cast<UINT>(std::max<long long>(left.count(), USER_TIMER_MINIMUM)),
+                      nullptr);
+}
+
+void MessageEventLoop::RunDue()
+{
+    // Each call may set or drop timers: one at a time, from the front.
+    while (!timers_.empty() && timers_.begin()->first.first <= Clock::now()) {
+        auto call = std::move(timers_.begin()->second);
+        timers_.erase(timers_.begin());
+        call();
+    }
+    if (window_) {
+        user32_->KillTimer(window_, kDueTimer);
+        ArmWindowTimer();
+    }
+}
+
 bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -62,6 +114,7 @@ bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::
         // Each turn runs what was posted before it, woken or not.
         if (!posted_.empty())
             RunPosted();
+        RunDue();
         if (done())
             return true;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -71,7 +124,12 @@ bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::
             user32_ = windows_common::User32Calls::Get(); // the first wait loads it
         if (!user32_)
             return false;
-        const DWORD timeout = posted_.empty() ? static_cast<DWORD>(left.count()) : 0;
+        auto wait = left;
+        if (!timers_.empty())
+            wait = std::min(wait, std::max(std::chrono::milliseconds(0),
+                                           std::chrono::ceil<std::chrono::milliseconds>(timers_.begin()->first.first -
+                                                                                        Clock::now())));
+        const DWORD timeout = posted_.empty() ? static_cast<DWORD>(wait.count()) : 0;
         user32_->MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
         MSG message;
         while (user32_->PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -88,6 +146,11 @@ LRESULT CALLBACK MessageEventLoop::WindowProcedure(HWND window, UINT message, WP
     if (message == kRunPosted) {
         if (auto* self = reinterpret_cast<MessageEventLoop*>(user32.GetWindowLongPtrW(window, GWLP_USERDATA)))
             self->RunPosted();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kDueTimer) {
+        if (auto* self = reinterpret_cast<MessageEventLoop*>(user32.GetWindowLongPtrW(window, GWLP_USERDATA)))
+            self->RunDue();
         return 0;
     }
     return user32.DefWindowProcW(window, message, wParam, lParam);

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include "windows_common/lean_windows.h"
 #include "windows_common/user32_calls.h"
@@ -33,16 +36,30 @@ public:
     // Windows has no descriptors to watch: its notices come as messages.
     std::unique_ptr<Watch> WatchReadable(int, std::function<void()>) override { return nullptr; }
 
+    // Timed calls run from the loop's window's WM_TIMER (ByMessage) or from
+    // RunUntil's waits (ByRunUntil).
+    std::unique_ptr<Timer> CallAfter(std::chrono::milliseconds delay, std::function<void()> call) override;
+
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) override;
 
 private:
+    class MessageTimer;
+    using Clock = std::chrono::steady_clock;
+    using TimerKey = std::pair<Clock::time_point, int>;
+
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunPosted();
+    // Runs the timed calls that are due, and sets the window's timer for the next.
+    void RunDue();
+    void ArmWindowTimer();
 
     const windows_common::User32Calls* user32_ = nullptr;
     HWND window_ = nullptr;
     std::deque<std::function<void()>> posted_;
     bool wakeQueued_ = false;
+    std::map<TimerKey, std::function<void()>> timers_;
+    int nextTimer_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace loops

@@ -55,9 +55,9 @@ LedsWidget::LedsWidget(std::unique_ptr<device::HidBackend> backend, loops::Event
     const std::vector<editor::form_layout::Control> tabOrder = editor::form_layout::TabOrder();
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(Widget(tabOrder[i - 1]), Widget(tabOrder[i]));
-    ClearAll = pushButtons_[0];
-    SetAll = pushButtons_[1];
-    Read = pushButtons_[2];
+    ClearAll = PushButton(editor::form_layout::Command::ClearAll);
+    SetAll = PushButton(editor::form_layout::Command::SetAll);
+    Read = PushButton(editor::form_layout::Command::Read);
 
     // The focus given at start-up selects the text, as entering by Tab does.
     Field(0)->setFocus();
@@ -110,6 +110,14 @@ QWidget* LedsWidget::Make(const editor::form_layout::Control& control)
         return button;
     }
     }
+    return nullptr;
+}
+
+PushButtonWidget* LedsWidget::PushButton(editor::form_layout::Command command) const
+{
+    for (std::size_t i = 0; i < editor::form_layout::kPushButtons.size(); ++i)
+        if (editor::form_layout::kPushButtons[i].Does == command)
+            return pushButtons_.at(i);
     return nullptr;
 }
 

@@ -36,6 +36,8 @@ public:
     // The LED at column c, row r, and row r's field.
     LedButtonWidget* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)); }
     RowFieldWidget* Field(int r) const { return fields_.at(std::size_t(r)); }
+    // The push button that does `command`.
+    PushButtonWidget* PushButton(editor::form_layout::Command command) const;
 
     editor::MatrixEditor& Editor() { return editor_; }
     const editor::MatrixEditor& Editor() const { return editor_; }

@@ -20,7 +20,8 @@ bool Load(User32Calls& calls)
            Resolve(user32, "DispatchMessageW", calls.DispatchMessageW) &&
            Resolve(user32, "MsgWaitForMultipleObjects", calls.MsgWaitForMultipleObjects) &&
            Resolve(user32, "RegisterDeviceNotificationW", calls.RegisterDeviceNotificationW) &&
-           Resolve(user32, "UnregisterDeviceNotification", calls.UnregisterDeviceNotification);
+           Resolve(user32, "UnregisterDeviceNotification", calls.UnregisterDeviceNotification) &&
+           Resolve(user32, "SetTimer", calls.SetTimer) && Resolve(user32, "KillTimer", calls.KillTimer);
 }
 
 } // namespace

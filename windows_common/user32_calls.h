@@ -22,6 +22,8 @@ struct User32Calls {
     decltype(&::MsgWaitForMultipleObjects) MsgWaitForMultipleObjects = nullptr;
     decltype(&::RegisterDeviceNotificationW) RegisterDeviceNotificationW = nullptr;
     decltype(&::UnregisterDeviceNotification) UnregisterDeviceNotification = nullptr;
+    decltype(&::SetTimer) SetTimer = nullptr;
+    decltype(&::KillTimer) KillTimer = nullptr;
 
     // Loaded once and kept for the life of the process; null when the
     // library or any function is missing.

@@ -4,6 +4,8 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
+
 using namespace animation;
 using std::chrono::milliseconds;
 
@@ -157,4 +159,29 @@ TEST_CASE("FrameLine writes what ParseFrameLine reads back")
         CHECK(std::get<Frame>(back) == frame);
     }
     CHECK(FrameLine({kHeart, milliseconds(100)}) == "18 3C 7E FF FF 7E 3C 18 @100");
+}
+
+TEST_CASE("WriteFrames writes a text that reads back as the same frames and holds")
+{
+    // One frame, and 100,000 with every row value and a hold on some.
+    std::vector<Frame> many;
+    for (int i = 0; i < 100'000; ++i) {
+        MatrixRows rows{};
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            rows[r] = static_cast<std::uint8_t>(i * 7 + static_cast<int>(r) * 31);
+        many.push_back({rows, i % 3 == 0 ? std::optional(milliseconds(1 + i % 3'600'000)) : std::nullopt});
+    }
+    for (const std::vector<Frame>& frames : {std::vector<Frame>{{kHeart, milliseconds(3'600'000)}}, many}) {
+        CAPTURE(frames.size());
+        const std::string text = WriteFrames(frames);
+        // Plain lines: LF only, one per frame, nothing else.
+        CHECK(std::count(text.begin(), text.end(), '\n') == static_cast<std::ptrdiff_t>(frames.size()));
+        CHECK(text.find('\r') == std::string::npos);
+        const auto back = ParseFrames(text);
+        REQUIRE(std::holds_alternative<std::vector<Frame>>(back));
+        CHECK(std::get<std::vector<Frame>>(back) == frames);
+    }
+    CHECK(WriteFrames({{kHeart, {}}, {kDiagonal, milliseconds(20)}}) ==
+          "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @20\n");
+    CHECK(WriteFrames({}).empty());
 }

@@ -52,6 +52,8 @@ TEST_CASE("the push buttons stand below the grid with their captions")
         CHECK(editor::form_layout::kPushButtons[i].Does == expected[i].Does);
         CHECK(std::string(editor::form_layout::kPushButtons[i].Caption) == expected[i].Caption);
         CHECK(editor::form_layout::kPushButtons[i].Bounds == Box{expected[i].Left, 200, 49, 25});
+        CHECK(editor::form_layout::PushButtonFor(expected[i].Does).Caption ==
+              editor::form_layout::kPushButtons[i].Caption);
     }
     CHECK(editor::form_layout::kClientWidth == 234);
     CHECK(editor::form_layout::kClientHeight == 234);

@@ -32,11 +32,10 @@ void AccessibilityTest::everyControlIsNamed()
         QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Row %1 value").arg(r + 1));
         QCOMPARE(field->role(), QAccessible::EditableText);
     }
-    for (auto [button, caption] : {std::pair{w.Form.ClearAll, "Clear All"}, std::pair{w.Form.SetAll, "Set All"},
-                                   std::pair{w.Form.Read, "Read"}}) {
-        QAccessibleInterface* push = QAccessible::queryAccessibleInterface(button);
+    for (const editor::form_layout::PushButton& entry : editor::form_layout::kPushButtons) {
+        QAccessibleInterface* push = QAccessible::queryAccessibleInterface(w.Form.PushButton(entry.Does));
         QCOMPARE(push->role(), QAccessible::Button);
-        QCOMPARE(push->text(QAccessible::Name), QString::fromLatin1(caption));
+        QCOMPARE(push->text(QAccessible::Name), QString::fromLatin1(entry.Caption));
     }
 }
 
@@ -60,8 +59,8 @@ std::vector<Reading> ReadingOrder()
             order.push_back({QStringLiteral("Row %1, column %2").arg(r).arg(c), QAccessible::CheckBox, {}});
         order.push_back({QStringLiteral("Row %1 value").arg(r), QAccessible::EditableText, kFieldDescription});
     }
-    for (const char* caption : {"Clear All", "Set All", "Read"})
-        order.push_back({QString::fromLatin1(caption), QAccessible::Button, {}});
+    for (const editor::form_layout::PushButton& entry : editor::form_layout::kPushButtons)
+        order.push_back({QString::fromLatin1(entry.Caption), QAccessible::Button, {}});
     return order;
 }
 

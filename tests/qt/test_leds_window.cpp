@@ -130,14 +130,16 @@ void LedsWindowTest::layoutFollowsTheGrid()
         QCOMPARE(w.Form.Field(r)->geometry(), QRect(204, 8 + 22 * r, 22, 21));
         QCOMPARE(w.Form.Field(r)->maxLength(), 2);
     }
-    const std::pair<QPushButton*, QString> buttons[] = {
-        {w.Form.ClearAll, "Clear All"}, {w.Form.SetAll, "Set All"}, {w.Form.Read, "Read"}};
-    int left = 8;
-    for (const auto& [button, caption] : buttons) {
-        QCOMPARE(button->text(), caption);
-        QCOMPARE(button->geometry(), QRect(left, 200, 49, 25));
-        left += 67;
+    for (const editor::form_layout::PushButton& entry : editor::form_layout::kPushButtons) {
+        QPushButton* button = w.Form.PushButton(entry.Does);
+        QVERIFY(button);
+        const editor::form_layout::Box& b = entry.Bounds;
+        QCOMPARE(button->text(), QString::fromLatin1(entry.Caption));
+        QCOMPARE(button->geometry(), QRect(b.Left, b.Top, b.Width, b.Height));
     }
+    QCOMPARE(w.Form.ClearAll, w.Form.PushButton(editor::form_layout::Command::ClearAll));
+    QCOMPARE(w.Form.SetAll, w.Form.PushButton(editor::form_layout::Command::SetAll));
+    QCOMPARE(w.Form.Read, w.Form.PushButton(editor::form_layout::Command::Read));
 }
 
 void LedsWindowTest::windowIsFixedWithoutMaximise()

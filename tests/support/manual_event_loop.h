@@ -50,7 +50,8 @@ public:
         now_ = until;
     }
 
-    std::chrono::milliseconds Now() const { return now_; }
+    // The loop's clock starts at the clock's epoch and moves only by Advance().
+    std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::time_point(now_); }
     std::size_t PendingTimers() const { return timers_.size(); }
 
 private:

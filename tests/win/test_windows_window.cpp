@@ -14,6 +14,7 @@
 #include "tests/support/led_reports.h"
 #include "tests/support/xvfb_server.h"
 #include "device/led_matrix.h"
+#include "editor/form_layout.h"
 
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -216,12 +217,20 @@ public:
     {
         MoveTo(x, y, {"click", "--repeat", std::to_string(repeat), "--delay", "60", std::to_string(button)});
     }
+    // At the middle of a control, as the form's layout places it.
+    void ClickIn(const editor::form_layout::Box& box, int button = 1, int repeat = 1)
+    {
+        ClickAt(box.Left + box.Width / 2, box.Top + box.Height / 2, button, repeat);
+    }
     void ClickLed(int c, int r, int button = 1, int repeat = 1)
     {
-        ClickAt(8 + 23 * c + 11, 8 + 22 * r + 11, button, repeat);
+        ClickIn(editor::form_layout::Led(r, c), button, repeat);
     }
-    void ClickPushButton(int index) { ClickAt(8 + 67 * index + 24, 200 + 12); }
-    void ClickField(int r) { ClickAt(204 + 11, 8 + 22 * r + 10); }
+    void ClickPushButton(editor::form_layout::Command command)
+    {
+        ClickIn(editor::form_layout::PushButtonFor(command).Bounds);
+    }
+    void ClickField(int r) { ClickIn(editor::form_layout::Field(r)); }
     void Type(const std::string& text) { Xdotool({"type", "--delay", "60", text}); }
     void Key(const std::string& key) { Xdotool({"key", key}); }
     void Close() { Key("alt+F4"); }
@@ -383,12 +392,12 @@ TEST_CASE("window")
         CHECK(w.Probe().Has("led " + LedName(0, 0) + " off checkbutton"));
 
         // Set All and Clear All send once each.
-        w.ClickPushButton(1);
+        w.ClickPushButton(editor::form_layout::Command::SetAll);
         w.Received(ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
         seen = w.Probe();
         CHECK(seen.Lit() == 64);
         CHECK(seen.Has("field Row 8 value FF"));
-        w.ClickPushButton(0);
+        w.ClickPushButton(editor::form_layout::Command::ClearAll);
         w.Received(ReportBytes({}));
         seen = w.Probe();
         CHECK(seen.Lit() == 0);
@@ -450,7 +459,7 @@ TEST_CASE("read")
 
     // A matrix that never reports: the read gives up after its bound and
     // the window goes on working.
-    w.ClickPushButton(2);
+    w.ClickPushButton(editor::form_layout::Command::Read);
     CHECK(w.Probe().Has("field Row 1 value 00")); // answered once the read is over
     w.ClickLed(1, 0);
     w.Received(Repeated(ReportBytes({0x02}), 2));
@@ -466,7 +475,7 @@ TEST_CASE("read")
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    w.ClickPushButton(2);
+    w.ClickPushButton(editor::form_layout::Command::Read);
     const Seen seen = w.Probe();
     feeding = false;
     feeder.join();
@@ -532,8 +541,8 @@ std::vector<Reading> ReadingOrder()
             order.push_back({"checkbutton", LedName(c, r), "", "Toggle"});
         order.push_back({"text", "Row " + std::to_string(r + 1) + " value", field, ""});
     }
-    for (const char* caption : {"Clear All", "Set All", "Read"})
-        order.push_back({"pushbutton", caption, "", "Press"});
+    for (const editor::form_layout::PushButton& entry : editor::form_layout::kPushButtons)
+        order.push_back({"pushbutton", entry.Caption, "", "Press"});
     return order;
 }
 
