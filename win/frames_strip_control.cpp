@@ -20,8 +20,8 @@ FramesStripControl::FramesStripControl(HWND parent, RECT bounds)
     window_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"Frames",
                                 WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
                                     LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
-                                bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                                parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                    LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     images_ = ::ImageList_Create(kThumbnail + 2, kThumbnail + 2, ILC_COLOR32, 1, 0);

@@ -139,9 +139,15 @@ INT_PTR CALLBACK HoldProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 } // namespace
 
-std::optional<std::wstring> AskOpenPath(HWND owner, const std::wstring& current) { return AskPath(owner, current, false); }
+std::optional<std::wstring> AskOpenPath(HWND owner, const std::wstring& current)
+{
+    return AskPath(owner, current, false);
+}
 
-std::optional<std::wstring> AskSavePath(HWND owner, const std::wstring& current) { return AskPath(owner, current, true); }
+std::optional<std::wstring> AskSavePath(HWND owner, const std::wstring& current)
+{
+    return AskPath(owner, current, true);
+}
 
 std::vector<std::wstring> DroppedFiles(HDROP drop)
 {
@@ -204,8 +210,8 @@ std::optional<std::optional<std::chrono::milliseconds>> AskHold(HWND owner,
                                                                 std::optional<std::chrono::milliseconds> current)
 {
     std::vector<WORD> words;
-    DLGTEMPLATE dialog{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 4, 0, 0, 180,
-                       62};
+    DLGTEMPLATE dialog{
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 4, 0, 0, 180, 62};
     const WORD* raw = reinterpret_cast<const WORD*>(&dialog);
     words.insert(words.end(), raw, raw + sizeof(dialog) / sizeof(WORD));
     words.push_back(0); // no menu

@@ -789,6 +789,23 @@ TEST_CASE("files")
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
+    SUBCASE("a short play from the window's own loop")
+    {
+        const std::filesystem::path three = PlayFile(w, "three.ledplay",
+                                                     "01 00 00 00 00 00 00 00 @300\n02 00 00 00 00 00 00 00 @300\n"
+                                                     "03 00 00 00 00 00 00 00 @300\n");
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(three)}, "three\\.ledplay - LEDs$"));
+        w.Received(ReportBytes({0x01}));
+        // F5: every frame once, in order, from the current one; then it ends.
+        w.Key("F5");
+        w.Received(Then(Then(ReportBytes({0x01}), ReportBytes({0x02})), ReportBytes({0x03})));
+        // The form and the strip followed it.
+        CHECK(w.Probe().Has("field Row 1 value 03"));
+        CHECK(w.Probe({"strip"}).Has("frame Frame 3 of 3, 300 ms, current selected"));
+        w.ClickLed(7, 0);
+        w.Received(Repeated(ReportBytes({0x83}), 2));
+    }
+
     SUBCASE("a bad file at start")
     {
         const std::filesystem::path bad = PlayFile(w, "bad.ledplay", "18 3C 7E FF FF 7E 3C 18\n# fine\n01 02 03\n");
