@@ -21,6 +21,8 @@
 //      X client that follows the window's damage (first_frame_watch.h);
 //      and ledsctl.exe set with one matrix against a floor program of
 //      SetupAPI and HID calls (bench/windows/ledsctl_floor_windows.cpp);
+//      and a 10,000-frame play file opened by leds.exe against ledsctl.exe
+//      play reading it;
 //   6. ledsctl set and list, the whole process, with 1, 8 and 32 matrices
 //      and 4 nodes that are not, against a floor program linked alike that
 //      makes only the calls each must make (bench/ledsctl_floor.cpp);
@@ -556,6 +558,76 @@ void WineCommandFigure(const std::string& display)
         std::printf("  (%d runs failed: the figure is not valid)\n", failures);
 }
 
+// A 10,000-frame play file opened by leds.exe (launch to its settled first
+// frame, the strip showing every frame) against ledsctl.exe play reading it
+// (launch to its first frame at the matrix), with both peaks.
+void WineOpenFigure(const std::string& display, FirstFrameWatch& watch)
+{
+    FakeHidraw fake;
+    const auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    WineSession wine(fake.RootPath(""), display);
+    const std::string file = "/tmp/leds-bench-10000-" + std::to_string(getpid()) + ".ledplay";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        std::uint32_t seed = 1;
+        for (int i = 0; i < 10'000 && out; ++i) {
+            for (int r = 0; r < 8; ++r) {
+                seed = seed * 1664525u + 1013904223u;
+                std::fprintf(out, r ? " %02X" : "%02X", unsigned(seed >> 24));
+            }
+            std::fprintf(out, "\n");
+        }
+        if (out)
+            std::fclose(out);
+    }
+    std::string windowsFile = "Z:" + file;
+    std::replace(windowsFile.begin(), windowsFile.end(), '/', '\\');
+    const std::string title = file.substr(file.rfind('/') + 1) + " - LEDs";
+    std::vector<double> ms[2], kib[2];
+    int missing = 0;
+    for (int round = 0; round < 7; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const int which = (round + k) % 2;
+            fake.Written(matrix, 0, std::chrono::milliseconds(0));
+            watch.Arm();
+            const auto launched = std::chrono::steady_clock::now();
+            std::optional<std::chrono::steady_clock::time_point> done;
+            long peak = -1;
+            pid_t child = -1;
+            if (which == 0) {
+                child = wine.Start(kWindowsBuild + "/win/dist/leds.exe", {windowsFile});
+                done = watch.Wait(title, std::chrono::milliseconds(400), std::chrono::seconds(30),
+                                  [&] { peak = PeakResidentKiBOf(child); });
+            } else {
+                child = wine.Start(kWindowsBuild + "/ledsctl/ledsctl.exe", {"play", windowsFile});
+                constexpr std::size_t kReport = 9; // report ID 0 and the eight rows
+                if (fake.Written(matrix, kReport, std::chrono::seconds(30)).size() >= kReport)
+                    done = std::chrono::steady_clock::now();
+                peak = PeakResidentKiBOf(child);
+            }
+            ::kill(child, SIGKILL);
+            WaitChild(child);
+            if (!done) {
+                ++missing;
+                continue;
+            }
+            ms[which].push_back(std::chrono::duration<double, std::milli>(*done - launched).count());
+            kib[which].push_back(double(peak));
+        }
+    std::remove(file.c_str());
+    char ours[32], reference[32], oursMemory[32], referenceMemory[32];
+    std::snprintf(ours, sizeof ours, "%.1f ms", Median(ms[0]));
+    std::snprintf(reference, sizeof reference, "%.1f ms", Median(ms[1]));
+    std::snprintf(oursMemory, sizeof oursMemory, "%.1f MiB", Median(kib[0]) / 1024);
+    std::snprintf(referenceMemory, sizeof referenceMemory, "%.1f MiB", Median(kib[1]) / 1024);
+    PrintRow("leds.exe (Wine) opens 10,000 frames, against ledsctl.exe play", ours, reference,
+             Median(ms[1]) > 0 ? Median(ms[0]) / Median(ms[1]) : 0, 0);
+    PrintRow("  peak working set", oursMemory, referenceMemory,
+             Median(kib[1]) > 0 ? Median(kib[0]) / Median(kib[1]) : 0, 0);
+    if (missing > 0)
+        std::printf("  (%d runs showed no first frame within 30 s: left out)\n", missing);
+}
+
 void WineFigures()
 {
     if (!WineFiguresPossible())
@@ -569,6 +641,7 @@ void WineFigures()
     for (int matrices : {0, 2})
         WineWindowFigures(x.Display(), watch, matrices);
     WineCommandFigure(x.Display());
+    WineOpenFigure(x.Display(), watch);
 }
 
 } // namespace

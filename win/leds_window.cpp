@@ -257,6 +257,8 @@ void LedsWindow::SetFormFont()
         ::SendMessageW(field->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
     for (const auto& button : pushButtons_)
         ::SendMessageW(button->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
+    if (strip_)
+        ::SendMessageW(strip_->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
     if (old)
         ::DeleteObject(old);
 }
