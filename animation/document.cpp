@@ -260,11 +260,8 @@ void Document::MoveFrame(std::size_t from, std::size_t to)
         std::rotate(at(to), at(from), at(from + 1));
 }
 
-bool Document::Undo()
+void Document::Take(Step& step, bool forward)
 {
-    if (!CanUndo())
-        return false;
-    Step& step = steps_[--applied_];
     switch (step.Type) {
     case Step::Kind::Swap:
         Trade(step);
@@ -272,16 +269,27 @@ bool Document::Undo()
     case Step::Kind::Turn:
         for (std::size_t i = 0; i < step.Count; ++i) {
             MatrixRows& rows = frames_[step.At + i].Rows;
-            rows = Undone(rows, step.Applied, step.Lost.empty() ? 0 : step.Lost[i]);
+            rows = forward ? Transformed(rows, step.Applied)
+                           : Undone(rows, step.Applied, step.Lost.empty() ? 0 : step.Lost[i]);
         }
         break;
     case Step::Kind::Move:
-        MoveFrame(step.Count, step.At);
+        if (forward)
+            MoveFrame(step.At, step.Count);
+        else
+            MoveFrame(step.Count, step.At);
         break;
     }
-    current_ = step.CurrentBefore;
-    state_ = step.StateBefore;
+    current_ = forward ? step.CurrentAfter : step.CurrentBefore;
+    state_ = forward ? step.StateAfter : step.StateBefore;
     Trim();
+}
+
+bool Document::Undo()
+{
+    if (!CanUndo())
+        return false;
+    Take(steps_[--applied_], false);
     return true;
 }
 
@@ -289,24 +297,7 @@ bool Document::Redo()
 {
     if (!CanRedo())
         return false;
-    Step& step = steps_[applied_++];
-    switch (step.Type) {
-    case Step::Kind::Swap:
-        Trade(step);
-        break;
-    case Step::Kind::Turn:
-        for (std::size_t i = 0; i < step.Count; ++i) {
-            MatrixRows& rows = frames_[step.At + i].Rows;
-            rows = Transformed(rows, step.Applied);
-        }
-        break;
-    case Step::Kind::Move:
-        MoveFrame(step.At, step.Count);
-        break;
-    }
-    current_ = step.CurrentAfter;
-    state_ = step.StateAfter;
-    Trim();
+    Take(steps_[applied_++], true);
     return true;
 }
 

@@ -125,6 +125,8 @@ private:
     // A step of one frame's change: `frame` replaces the frame at `index`.
     bool ReplaceFrame(std::size_t index, const Frame& frame, bool typed, int row);
     void Trade(Step& step);
+    // Undoes `step` (or, `forward`, redoes it) as the newest done (undone) step.
+    void Take(Step& step, bool forward);
     void MoveFrame(std::size_t from, std::size_t to);
 
     std::vector<Frame> frames_;

@@ -15,6 +15,7 @@
 
 #include "animation/document.h"
 #include "animation/play_format.h"
+#include "device/row_value.h"
 
 #include <array>
 #include <cstdio>
@@ -54,17 +55,6 @@ std::vector<animation::Frame> Frames(int count)
     return frames;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The floor's reader: eight hex pairs a line, anything after them skipped.
 std::vector<Rows> FloorRead(const std::string& text)
 {
@@ -74,12 +64,12 @@ std::vector<Rows> FloorRead(const std::string& text)
         Rows rows{};
         int row = 0;
         while (i < text.size() && text[i] != '\n' && row < 8) {
-            const int high = HexDigit(text[i]);
+            const int high = device::HexDigitValue(text[i]);
             if (high < 0) {
                 ++i;
                 continue;
             }
-            const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+            const int low = i + 1 < text.size() ? device::HexDigitValue(text[i + 1]) : -1;
             rows[static_cast<std::size_t>(row++)] = static_cast<std::uint8_t>(low < 0 ? high : high * 16 + low);
             i += low < 0 ? 1 : 2;
         }

@@ -12,21 +12,6 @@ constexpr UINT_PTR kDueTimer = 1;
 
 } // namespace
 
-class MessageEventLoop::MessageTimer : public Timer {
-public:
-    MessageTimer(MessageEventLoop& loop, TimerKey key) : loop_(loop), alive_(loop.alive_), key_(key) {}
-    ~MessageTimer() override
-    {
-        if (!alive_.expired())
-            loop_.timers_.erase(key_);
-    }
-
-private:
-    MessageEventLoop& loop_;
-    std::weak_ptr<bool> alive_;
-    TimerKey key_;
-};
-
 MessageEventLoop::MessageEventLoop(Wake wake)
 {
     if (wake == Wake::ByRunUntil)
@@ -77,30 +62,24 @@ void MessageEventLoop::RunPosted()
 std::unique_ptr<EventLoop::Timer> MessageEventLoop::CallAfter(std::chrono::milliseconds delay,
                                                               std::function<void()> call)
 {
-    const TimerKey key{Clock::now() + delay, nextTimer_++};
-    timers_.emplace(key, std::move(call));
+    auto timer = timers_.Add(std::chrono::steady_clock::now() + delay, std::move(call));
     ArmWindowTimer();
-    return std::make_unique<MessageTimer>(*this, key);
+    return timer;
 }
 
 void MessageEventLoop::ArmWindowTimer()
 {
-    if (!window_ || timers_.empty())
+    if (!window_ || !timers_.Next())
         return;
     // USER_TIMER_MINIMUM is 10 ms: a call due sooner waits that long.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(timers_.begin()->first.first - Clock::now());
+    const auto left = timers_.WaitAtMost(std::chrono::milliseconds(USER_TIMER_MAXIMUM));
     user32_->SetTimer(window_, kDueTimer, static_cast<UINT>(std::max<long long>(left.count(), USER_TIMER_MINIMUM)),
                       nullptr);
 }
 
 void MessageEventLoop::RunDue()
 {
-    // Each call may set or drop timers: one at a time, from the front.
-    while (!timers_.empty() && timers_.begin()->first.first <= Clock::now()) {
-        auto call = std::move(timers_.begin()->second);
-        timers_.erase(timers_.begin());
-        call();
-    }
+    timers_.RunDue(std::chrono::steady_clock::now());
     if (window_) {
         user32_->KillTimer(window_, kDueTimer);
         ArmWindowTimer();
@@ -124,12 +103,8 @@ bool MessageEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::
             user32_ = windows_common::User32Calls::Get(); // the first wait loads it
         if (!user32_)
             return false;
-        auto wait = left;
-        if (!timers_.empty())
-            wait = std::min(wait, std::max(std::chrono::milliseconds(0),
-                                           std::chrono::ceil<std::chrono::milliseconds>(timers_.begin()->first.first -
-                                                                                        Clock::now())));
-        const DWORD timeout = posted_.empty() ? static_cast<DWORD>(wait.count()) : 0;
+        const auto turnWait = timers_.WaitAtMost(left);
+        const DWORD timeout = posted_.empty() ? static_cast<DWORD>(turnWait.count()) : 0;
         user32_->MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
         MSG message;
         while (user32_->PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

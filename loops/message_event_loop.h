@@ -1,13 +1,11 @@
 #pragma once
 
 #include "loops/runnable_event_loop.h"
+#include "loops/timer_queue.h"
 
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <map>
-#include <memory>
-#include <utility>
 
 #include "windows_common/lean_windows.h"
 #include "windows_common/user32_calls.h"
@@ -43,10 +41,6 @@ public:
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) override;
 
 private:
-    class MessageTimer;
-    using Clock = std::chrono::steady_clock;
-    using TimerKey = std::pair<Clock::time_point, int>;
-
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunPosted();
     // Runs the timed calls that are due, and sets the window's timer for the next.
@@ -57,9 +51,7 @@ private:
     HWND window_ = nullptr;
     std::deque<std::function<void()>> posted_;
     bool wakeQueued_ = false;
-    std::map<TimerKey, std::function<void()>> timers_;
-    int nextTimer_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    TimerQueue timers_;
 };
 
 } // namespace loops

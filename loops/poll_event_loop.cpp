@@ -22,23 +22,6 @@ private:
     int id_;
 };
 
-class PollEventLoop::PollTimer : public Timer {
-public:
-    PollTimer(PollEventLoop& loop, std::pair<Clock::time_point, int> key) : loop_(loop), alive_(loop.alive_), key_(key)
-    {
-    }
-    ~PollTimer() override
-    {
-        if (!alive_.expired())
-            loop_.timers_.erase(key_);
-    }
-
-private:
-    PollEventLoop& loop_;
-    std::weak_ptr<bool> alive_;
-    std::pair<Clock::time_point, int> key_;
-};
-
 PollEventLoop::PollEventLoop() = default;
 PollEventLoop::~PollEventLoop() = default;
 
@@ -53,20 +36,7 @@ std::unique_ptr<EventLoop::Watch> PollEventLoop::WatchReadable(int fd, std::func
 
 std::unique_ptr<EventLoop::Timer> PollEventLoop::CallAfter(std::chrono::milliseconds delay, std::function<void()> call)
 {
-    const std::pair<Clock::time_point, int> key{Clock::now() + delay, nextTimer_++};
-    timers_.emplace(key, std::move(call));
-    return std::make_unique<PollTimer>(*this, key);
-}
-
-void PollEventLoop::RunDue()
-{
-    const Clock::time_point now = Clock::now();
-    // Each call may arm or drop timers: one at a time, from the front.
-    while (!timers_.empty() && timers_.begin()->first.first <= now) {
-        auto call = std::move(timers_.begin()->second);
-        timers_.erase(timers_.begin());
-        call();
-    }
+    return timers_.Add(std::chrono::steady_clock::now() + delay, std::move(call));
 }
 
 bool PollEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds wait)
@@ -78,25 +48,21 @@ bool PollEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::mil
         now.swap(posted_);
         for (auto& call : now)
             call();
-        RunDue();
+        timers_.RunDue(std::chrono::steady_clock::now());
         if (done())
             return true;
 
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        auto wait = left;
-        if (!timers_.empty())
-            wait = std::min(wait, std::max(std::chrono::milliseconds(0),
-                                           std::chrono::ceil<std::chrono::milliseconds>(timers_.begin()->first.first -
-                                                                                        Clock::now())));
+        const auto turnWait = timers_.WaitAtMost(left);
         std::vector<pollfd> fds;
         std::vector<int> ids;
         for (const auto& [id, watch] : watches_) {
             fds.push_back({watch.first, POLLIN, 0});
             ids.push_back(id);
         }
-        const int timeout = posted_.empty() ? static_cast<int>(wait.count()) : 0;
+        const int timeout = posted_.empty() ? static_cast<int>(turnWait.count()) : 0;
         const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR)
             return done();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loops/runnable_event_loop.h"
+#include "loops/timer_queue.h"
 
 #include <chrono>
 #include <deque>
@@ -25,19 +26,12 @@ public:
 
 private:
     class PollWatch;
-    class PollTimer;
-    using Clock = std::chrono::steady_clock;
-
-    // Runs the timed calls that are due.
-    void RunDue();
 
     std::deque<std::function<void()>> posted_;
     // Watches by a number of their own, so one removed during a turn is skipped.
     std::map<int, std::pair<int, std::function<void()>>> watches_;
     int nextWatch_ = 0;
-    // Timed calls by their deadline, then by a number of their own.
-    std::map<std::pair<Clock::time_point, int>, std::function<void()>> timers_;
-    int nextTimer_ = 0;
+    TimerQueue timers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
