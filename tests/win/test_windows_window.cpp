@@ -168,14 +168,17 @@ public:
         return title;
     }
 
-    // Answers the window's message box ("LEDs") with `key`: y (Save), n
-    // (Discard), Escape (Cancel), Return (OK). False if none came.
-    bool Answer(const std::string& key)
+    // Answers the window's message box ("LEDs", or the dialog titled
+    // `title`, typing `typed` first) with `key`: y (Save), n (Discard),
+    // Escape (Cancel), Return (OK). False if none came.
+    bool Answer(const std::string& key, const std::string& title = "^LEDs$", const std::string& typed = "")
     {
-        const std::string box = FindWindow("^LEDs$", window_);
+        const std::string box = FindWindow(title, window_);
         if (box.empty())
             return false;
         Xdotool({"windowfocus", "--sync", box});
+        if (!typed.empty())
+            Type(typed);
         Key(key);
         // Back to the window, whose keys come next.
         Xdotool({"windowfocus", "--sync", window_});
@@ -703,6 +706,25 @@ TEST_CASE("editor")
         w.Key("Tab");
         w.Type("1");
         w.Received(ReportBytes({0x3C, 0x01}));
+    }
+
+    SUBCASE("copy and paste a frame as text; a hold typed in its dialog")
+    {
+        const Bytes lit = ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+        w.Key("ctrl+i");
+        w.Received(lit);
+        w.Key("ctrl+h");
+        CHECK(w.Answer("Return", "^Hold time - LEDs$", "250"));
+        // No selection in the field: Copy takes the frame, with its hold.
+        w.Key("Right");
+        w.Key("ctrl+c");
+        w.Key("ctrl+m");
+        w.Received(blank);
+        w.Key("ctrl+v");
+        w.Received(lit);
+        const Seen strip = w.Probe({"strip"});
+        CHECK(strip.Has("frame Frame 1 of 2, 250 ms -"));
+        CHECK(strip.Has("frame Frame 2 of 2, 250 ms, current selected"));
     }
 
     SUBCASE("frames: a new one, and back and forth")
