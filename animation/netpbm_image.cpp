@@ -53,6 +53,19 @@ public:
         return value;
     }
 
+    // The one white-space character that ends a raw header. A comment may
+    // stand before it: the comment's line break is that character then.
+    bool EndOfHeader()
+    {
+        if (!AtEnd() && bytes_[at_] == '#')
+            while (!AtEnd() && bytes_[at_] != '\n' && bytes_[at_] != '\r')
+                ++at_;
+        if (AtEnd() || !Space(bytes_[at_]))
+            return false;
+        ++at_;
+        return true;
+    }
+
     // P1 packs its digits with or without white space between them.
     std::optional<unsigned> BitDigit()
     {
@@ -122,6 +135,8 @@ std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const s
     if (!strip || *width == 0 || *height == 0)
         return Refusal(size + "; a picture is 8x8, 8 wide and 8*k high, or 8*k wide and 8 high");
 
+    if (!grey && threshold)
+        return Refusal("a PBM has no grey levels for a threshold");
     unsigned maxval = 1;
     if (grey) {
         const auto declared = reader.Number(65535);
@@ -130,7 +145,7 @@ std::variant<std::vector<MatrixRows>, std::string> ImageFrames(std::span<const s
         maxval = *declared;
     }
     const unsigned level = threshold.value_or(maxval / 2);
-    if (raw && (reader.AtEnd() || !Reader::Space(reader.Byte())))
+    if (raw && !reader.EndOfHeader())
         return Refusal("truncated: no pixels after the header");
 
     const std::size_t count = std::size_t{*width} * *height;

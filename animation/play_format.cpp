@@ -43,10 +43,55 @@ LineWords Words(std::string_view text)
     return words;
 }
 
+// The length of the UTF-8 sequence of a printable character at `at`, or 0:
+// a control character (C0, DEL, C1), or a byte of no well-formed sequence.
+std::size_t PrintableLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size())
+        return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0 || code == 0xFEFF)
+        return 0;
+    return length;
+}
+
+// A word of a line as a message quotes it: whole, with a byte that prints
+// as nothing (or stops the message, as a NUL does) written \xNN.
+std::string Quoted(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = PrintableLength(text, i); length > 0) {
+            quoted.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(text[i++]);
+        quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return quoted + "\"";
+}
+
+// What every text may begin with, and is no part of its first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Where the next line of `rest` ends: the length of its text and what it
-// takes of `rest` with its break; nothing until a break comes, unless the
-// input ended. A line longer than kMaxLineLength is cut short, so that the
-// caller need not hold it: the reader stops at its refusal anyway.
+// takes of `rest` with its break (LF, or CR LF: the CR is the break's, not
+// the line's); nothing until a break comes, unless the input ended. A line
+// longer than kMaxLineLength is cut short, so that the caller need not hold
+// it: the reader stops at its refusal anyway.
 struct Cut {
     std::size_t Length = 0;
     std::size_t Taken = 0;
@@ -56,17 +101,18 @@ struct Cut {
 std::optional<Cut> CutLine(std::string_view rest, bool endOfInput)
 {
     const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    // A CR that came without its LF yet may be the break's too.
+    const std::size_t length = line.size() - (line.ends_with('\r') ? 1 : 0);
     if (end == std::string_view::npos) {
-        if (rest.size() > kMaxLineLength)
+        if (length > kMaxLineLength)
             return Cut{0, rest.size(), true};
         if (!endOfInput || rest.empty())
             return std::nullopt;
-        return Cut{rest.size(), rest.size(), false};
+        return Cut{length, rest.size(), false};
     }
-    return Cut{end, end + 1, end > kMaxLineLength};
+    return Cut{length, end + 1, length > kMaxLineLength};
 }
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // "@MS": a whole number of milliseconds from 1 to kMaxHold.
 std::optional<std::chrono::milliseconds> Hold(std::string_view word)
@@ -193,6 +239,8 @@ std::variant<std::vector<Frame>, FrameError> ParseFrames(std::string_view text)
     std::vector<Frame> frames;
     frames.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     // As LineSplitter cuts the lines, without a copy of any.
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     int number = 0;
     Frame frame;
     std::string fault;
@@ -241,7 +289,17 @@ bool LineSplitter::HasLine() const { return pending_.find('\n', start_) != std::
 
 std::optional<NumberedLine> LineSplitter::Next(bool endOfInput)
 {
-    const std::string_view rest = std::string_view(pending_).substr(start_);
+    std::string_view rest = std::string_view(pending_).substr(start_);
+    if (lines_ == 0 && !markSkipped_) {
+        // Wait for all of a byte-order mark that may be coming.
+        if (!endOfInput && rest.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(rest))
+            return std::nullopt;
+        markSkipped_ = true;
+        if (rest.starts_with(kByteOrderMark)) {
+            start_ += kByteOrderMark.size();
+            rest.remove_prefix(kByteOrderMark.size());
+        }
+    }
     const auto cut = CutLine(rest, endOfInput);
     if (!cut)
         return std::nullopt;

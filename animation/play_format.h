@@ -67,12 +67,12 @@ std::string WriteFrames(const std::vector<Frame>& frames);
 // One line of a text, numbered from 1.
 struct NumberedLine {
     int Number = 0;
-    std::string Text;
+    std::string Text;     // without its break (LF or CR LF), nor the first line's byte-order mark
     bool TooLong = false; // longer than kMaxLineLength: Text is empty
 };
 
 // Cuts a text that arrives in pieces (a pipe, a file read in chunks) into
-// lines.
+// lines. A UTF-8 byte-order mark at the start of the text is skipped.
 class LineSplitter {
 public:
     void Add(std::string_view bytes);
@@ -88,6 +88,7 @@ private:
     std::string pending_;
     std::size_t start_ = 0; // where the next line begins in pending_
     int lines_ = 0;
+    bool markSkipped_ = false; // the text's start was looked at for a byte-order mark
 };
 
 // ParseFrameLine over a numbered line, with the line number on a refusal.

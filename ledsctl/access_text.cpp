@@ -5,13 +5,26 @@
 
 namespace ledsctl {
 
+bool AnswersAsAnother(const device::IoResult& result)
+{
+    // The open reached a node, and the identity check after it found another
+    // device there, as the device layer words that step ("open: node now
+    // belongs to another device", "open: another device answers at this
+    // path"). A check that failed as the device left (an ioctl's ENODEV) is
+    // worded by its call: gone.
+    return result.Errno == ENODEV && result.What.starts_with("open: ") &&
+           result.What.find("another") != std::string_view::npos;
+}
+
 bool IsGone(const device::IoResult& result)
 {
-    return result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO;
+    return (result.Errno == ENODEV || result.Errno == ENOENT || result.Errno == ENXIO) && !AnswersAsAnother(result);
 }
 
 std::string AccessText(const device::IoResult& result)
 {
+    if (AnswersAsAnother(result))
+        return "another device answers there";
     if (IsGone(result))
         return "gone";
     switch (result.Errno) {

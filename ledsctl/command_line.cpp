@@ -1,95 +1,67 @@
 #include "ledsctl/command_line.h"
 
 #include "animation/play_format.h"
-#include "ledsctl/play_command_line.h"
 #include "animation/whole_number.h"
+#include "ledsctl/option_table.h"
+#include "ledsctl/play_command_line.h"
 
-#include <map>
 #include <set>
 
 namespace ledsctl {
 
-const char* const kUsageText = "usage: ledsctl list [--all]\n"
-                               "       ledsctl set ROWS [--device PATH]\n"
-                               "       ledsctl clear [--device PATH]\n"
-                               "       ledsctl fill [--device PATH]\n"
-                               "       ledsctl read [--device PATH] [--timeout MS]\n"
-                               "       ledsctl play [FILE|-] [--interval MS] [--loop [N]] [--clear-on-exit]\n"
-                               "       ledsctl text MESSAGE [--speed COLUMNS] [--loop [N]] [--frames]\n"
-                               "       ledsctl image FILE [--threshold LEVEL] [--interval MS] [--loop [N]]\n"
-                               "                  [--frames]\n"
-                               "       ledsctl identify --device PATH\n"
-                               "       ledsctl --help | --version\n"
-                               "\n"
-                               "Drives 8x8 USB HID LED matrices.\n"
-                               "\n"
-                               "  list          one line per matrix: node, VID:PID, usage page:usage, input and\n"
-                               "                output report lengths, and whether you can open it now (ok,\n"
-                               "                permission denied, busy, gone); a collection that numbers its\n"
-                               "                reports adds its output report IDs (05, or 01,02; none: -);\n"
-                               "                --all lists every HID collection\n"
-                               "  set ROWS      lights the rows, top row first, bit 0 the leftmost LED: eight\n"
-                               "                values of one or two hex digits (01 02 04 08 10 20 40 80) or one\n"
-                               "                of sixteen (0102040810204080); sent to every matrix\n"
-                               "  clear, fill   set with all rows 00 or FF\n"
-                               "  read          prints the rows of the next report the first matrix that sends\n"
-                               "                reports sends\n"
-                               "  play          shows frames from FILE, or as they arrive on standard input\n"
-                               "                (-, or no FILE), on every matrix: one frame per line, eight\n"
-                               "                row values or sixteen digits as for set, optionally followed\n"
-                               "                by @MS, how long it stays; blank lines and # comments skipped\n"
-                               "  text          scrolls MESSAGE (printable ASCII) from right to left\n"
-                               "  image         shows a PBM or PGM picture: 8x8 is one frame, a strip 8 wide\n"
-                               "                or 8 high several; grey above LEVEL (default half) lights\n"
-                               "  identify      blinks the matrix for two seconds, then shows what it showed\n"
-                               "\n"
-                               "  --device PATH   only the matrix at PATH: a node list prints, or a path to it\n"
-                               "  --timeout MS    how long read waits for a report (default 1000)\n"
-                               "  --wait SECONDS  wait that long for the matrix to be plugged in first; a play\n"
-                               "                  then goes on while no matrix is there\n"
-                               "  --rotate 0|90|180|270\n"
-                               "                  turns the pattern clockwise as seen on the matrix\n"
-                               "  --flip horizontal|vertical\n"
-                               "                  mirrors it, after --rotate; read undoes both\n"
-                               "  --interval MS   how long a frame without @MS stays (default 100)\n"
-                               "  --loop [N]      shows the frames N times, or until stopped (not with -)\n"
-                               "  --speed COLUMNS columns per second text scrolls by (default 10)\n"
-                               "  --threshold LEVEL  the grey level above which a pixel lights\n"
-                               "  --frames        prints the frames in the play format instead of showing them\n"
-                               "  --clear-on-exit darkens the matrices when the play ends or is stopped\n"
-                               "  each option at most once, anywhere after the command\n"
-                               "\n"
-                               "Exit status:\n"
-                               "  0  done\n"
-                               "  1  no matrix there: none found, or every one gone before it was served (for\n"
-                               "     read: also no report within the timeout)\n"
-                               "  2  usage error, or --device names a matrix that cannot do what is asked\n"
-                               "  3  a matrix is there but could not be opened (permission denied, busy, or\n"
-                               "     another fault of the open)\n"
-                               "  4  a write or read failed, a matrix cannot take the rows, a matrix went while\n"
-                               "     others were served, or standard output could not be written\n";
+const char* const kHelpText = "\n"
+                              "Drives 8x8 USB HID LED matrices.\n"
+                              "\n"
+                              "  list          one line per matrix: node, VID:PID, usage page:usage, input and\n"
+                              "                output report lengths, and whether you can open it now (ok,\n"
+                              "                permission denied, busy, gone, another device answers there); a\n"
+                              "                collection that numbers its reports adds its output report IDs\n"
+                              "                (05, or 01,02; none: -);\n"
+                              "                --all lists every HID collection\n"
+                              "  set ROWS      lights the rows, top row first, bit 0 the leftmost LED: eight\n"
+                              "                values of one or two hex digits (01 02 04 08 10 20 40 80) or one\n"
+                              "                of sixteen (0102040810204080); sent to every matrix\n"
+                              "  clear, fill   set with all rows 00 or FF\n"
+                              "  read          prints the rows of the next report the first matrix that sends\n"
+                              "                reports sends\n"
+                              "  play          shows frames from FILE, or as they arrive on standard input\n"
+                              "                (-, or no FILE), on every matrix: one frame per line, eight\n"
+                              "                row values or sixteen digits as for set, optionally followed\n"
+                              "                by @MS, how long it stays; blank lines and # comments skipped\n"
+                              "  text          scrolls MESSAGE (printable ASCII) from right to left\n"
+                              "  image         shows a PBM or PGM picture: 8x8 is one frame, a strip 8 wide\n"
+                              "                or 8 high several; grey above LEVEL (default half) lights\n"
+                              "  identify      blinks the matrix for two seconds, then shows what it showed\n"
+                              "\n"
+                              "  --device PATH   only the matrix at PATH: a node list prints, or a path to it\n"
+                              "  --timeout MS    how long read waits for a report, in all (default 1000)\n"
+                              "  --wait SECONDS  wait that long for the matrix to be plugged in first; a play\n"
+                              "                  then goes on while no matrix is there\n"
+                              "  --rotate 0|90|180|270\n"
+                              "                  turns the pattern clockwise as seen on the matrix\n"
+                              "  --flip horizontal|vertical\n"
+                              "                  mirrors it, after --rotate; read undoes both\n"
+                              "  --interval MS   how long a frame without @MS stays (default 100)\n"
+                              "  --loop [N]      shows the frames N times, or until stopped (not with -)\n"
+                              "  --speed COLUMNS columns per second text scrolls by (default 10)\n"
+                              "  --threshold LEVEL  the grey level above which a pixel lights\n"
+                              "  --frames        prints the frames in the play format instead of showing them\n"
+                              "                  (so not with --device, --wait, --loop or --clear-on-exit)\n"
+                              "  --clear-on-exit darkens the matrices when the play ends or is stopped\n"
+                              "  each option at most once, anywhere after the command; an option the command\n"
+                              "  does not use is refused\n"
+                              "\n"
+                              "Exit status:\n"
+                              "  0  done\n"
+                              "  1  no matrix there: none found, or every one gone before it was served (for\n"
+                              "     read: also no report within the timeout)\n"
+                              "  2  usage error, or --device names a matrix that cannot do what is asked\n"
+                              "  3  a matrix is there but could not be opened (permission denied, busy,\n"
+                              "     another device answers at its node, or another fault of the open)\n"
+                              "  4  a write or read failed, a matrix cannot take the rows, a matrix went while\n"
+                              "     others were served, or standard output could not be written\n";
 
 namespace {
-
-enum class Option { All, Device, Timeout, Wait };
-
-struct OptionSpec {
-    Option Which;
-    bool TakesValue;
-};
-
-const std::map<std::string_view, OptionSpec> kOptions = {
-    {"--all", {Option::All, false}},
-    {"--device", {Option::Device, true}},
-    {"--timeout", {Option::Timeout, true}},
-    {"--wait", {Option::Wait, true}},
-};
-
-const std::map<std::string_view, Verb> kVerbs = {
-    {"list", Verb::List}, {"set", Verb::Set},     {"clear", Verb::Set},
-    {"fill", Verb::Set},  {"read", Verb::Read},   {"play", Verb::Play},
-    {"text", Verb::Text}, {"image", Verb::Image}, {"identify", Verb::Identify},
-};
 
 std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vector<std::string_view>& values)
 {
@@ -99,6 +71,42 @@ std::variant<std::array<std::uint8_t, 8>, UsageError> ParseRows(const std::vecto
                               ? "set takes 8 row values (or one of 16 hex digits), not " + std::to_string(fault->Count)
                               : "set: " + fault->Message};
     return std::get<animation::MatrixRows>(rows);
+}
+
+// Takes the value of an option the command takes, checked.
+std::optional<UsageError> ApplyOption(Option option, std::optional<std::string_view> value, Invocation& invocation)
+{
+    switch (option) {
+    case Option::All:
+        invocation.All = true;
+        return std::nullopt;
+    case Option::Device:
+        if (value->empty())
+            return UsageError{"--device needs a path"};
+        if (value->ends_with('/'))
+            return UsageError{"--device \"" + std::string(*value) + "\" ends in /: a device node is no folder"};
+        invocation.Device = std::string(*value);
+        return std::nullopt;
+    case Option::Timeout: {
+        const auto ms = animation::WholeNumber(*value, 1, kMaxTimeout.count());
+        if (!ms)
+            return UsageError{"--timeout \"" + std::string(*value) +
+                              "\" is not a whole number of milliseconds from 1 to " +
+                              std::to_string(kMaxTimeout.count())};
+        invocation.Timeout = std::chrono::milliseconds(*ms);
+        return std::nullopt;
+    }
+    case Option::Wait: {
+        const auto seconds = animation::WholeNumber(*value, 0, kMaxWait.count());
+        if (!seconds)
+            return UsageError{"--wait \"" + std::string(*value) + "\" is not a whole number of seconds from 0 to " +
+                              std::to_string(kMaxWait.count())};
+        invocation.Wait = std::chrono::seconds(*seconds);
+        return std::nullopt;
+    }
+    default:
+        return ApplyShowOption(option, value, invocation.Show);
+    }
 }
 
 } // namespace
@@ -111,11 +119,13 @@ OptionWord SplitOptionWord(std::string_view argument)
     return {argument.substr(0, equals), argument.substr(equals + 1)};
 }
 
+std::string UsageText() { return UsageLines() + kHelpText; }
+
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string_view>& arguments)
 {
     Invocation invocation;
     // A first word that is not an option must be a command, whatever follows it.
-    if (!arguments.empty() && !arguments[0].starts_with("-") && !kVerbs.contains(arguments[0]))
+    if (!arguments.empty() && !arguments[0].starts_with("-") && !FindCommand(arguments[0]))
         return UsageError{"unknown command \"" + std::string(arguments[0]) + "\""};
     for (std::string_view argument : arguments) {
         if (argument == "--help" || argument == "-h")
@@ -130,15 +140,14 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
     if (arguments.empty())
         return UsageError{"no command given"};
 
-    const auto verb = kVerbs.find(arguments[0]);
-    if (verb == kVerbs.end())
+    const CommandSpec* command = FindCommand(arguments[0]);
+    if (!command)
         return UsageError{"unknown command \"" + std::string(arguments[0]) + "\""};
-    invocation.Command = verb->second;
-    const std::string_view name = verb->first;
+    invocation.Command = command->Command;
+    const std::string_view name = command->Name;
 
     std::vector<std::string_view> positional;
     std::set<Option> given;
-    std::set<std::string> givenShowOptions;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -150,63 +159,37 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             optionsEnded = true;
             continue;
         }
-        // The options of the commands that show frames, and --rotate and --flip.
-        auto shown = ParseShowOption(arguments, i, invocation, givenShowOptions);
-        if (auto* error = std::get_if<UsageError>(&shown))
-            return *error;
-        if (const std::size_t taken = std::get<std::size_t>(shown); taken > 0) {
-            i += taken - 1;
-            continue;
-        }
         auto [key, value] = SplitOptionWord(argument);
-        const auto option = kOptions.find(key);
-        if (option == kOptions.end())
+        const OptionSpec* option = FindOption(key);
+        if (!option)
             return UsageError{"unknown option " + std::string(key)};
-        if (!option->second.TakesValue && value)
-            return UsageError{std::string(key) + " takes no value"};
-        if (option->second.TakesValue && !value) {
-            if (i + 1 >= arguments.size())
-                return UsageError{std::string(key) + " needs a value"};
-            value = arguments[++i];
-        }
-        if (!given.insert(option->second.Which).second)
+        if (!Takes(*option, name))
+            return UsageError{OnlyFor(*option)};
+        if (!given.insert(option->Which).second)
             return UsageError{std::string(key) + " given twice"};
-        switch (option->second.Which) {
-        case Option::All:
-            if (invocation.Command != Verb::List)
-                return UsageError{"--all is for list only"};
-            invocation.All = true;
+        switch (option->Value) {
+        case OptionValue::None:
+            if (value)
+                return UsageError{std::string(key) + " takes no value"};
             break;
-        case Option::Device:
-            if (invocation.Command == Verb::List)
-                return UsageError{"--device is not for list"};
-            if (value->empty())
-                return UsageError{"--device needs a path"};
-            if (value->ends_with('/'))
-                return UsageError{"--device \"" + std::string(*value) + "\" ends in /: a device node is no folder"};
-            invocation.Device = std::string(*value);
+        case OptionValue::Required:
+            if (!value) {
+                if (i + 1 >= arguments.size())
+                    return UsageError{std::string(key) + " needs a value"};
+                value = arguments[++i];
+            }
             break;
-        case Option::Timeout: {
-            if (invocation.Command != Verb::Read)
-                return UsageError{"--timeout is for read only"};
-            const auto ms = animation::WholeNumber(*value, 1, kMaxTimeout.count());
-            if (!ms)
-                return UsageError{"--timeout \"" + std::string(*value) +
-                                  "\" is not a whole number of milliseconds from 1 to " +
-                                  std::to_string(kMaxTimeout.count())};
-            invocation.Timeout = std::chrono::milliseconds(*ms);
+        case OptionValue::OptionalCount:
+            if (!value && i + 1 < arguments.size() && animation::WholeNumber(arguments[i + 1], 0, 999'999'999))
+                value = arguments[++i];
             break;
         }
-        case Option::Wait: {
-            const auto seconds = animation::WholeNumber(*value, 0, kMaxWait.count());
-            if (!seconds)
-                return UsageError{"--wait \"" + std::string(*value) + "\" is not a whole number of seconds from 0 to " +
-                                  std::to_string(kMaxWait.count())};
-            invocation.Wait = std::chrono::seconds(*seconds);
-            break;
-        }
-        }
+        if (auto error = ApplyOption(option->Which, value, invocation))
+            return *error;
     }
+    for (const OptionConflict& conflict : OptionConflicts())
+        if (given.contains(conflict.Given) && given.contains(conflict.With))
+            return UsageError{std::string(conflict.Message)};
 
     if (ShowsFrames(invocation.Command)) {
         if (auto error = FinishShowCommand(name, positional, invocation))

@@ -47,6 +47,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
 inline constexpr std::chrono::milliseconds kMaxTimeout{3'600'000};
 inline constexpr std::chrono::seconds kMaxWait{3'600};
 
-extern const char* const kUsageText;
+// What --help prints: the usage lines, then what each command and option does.
+std::string UsageText();
 
 } // namespace ledsctl

@@ -7,6 +7,7 @@
 #include "animation/orientation.h"
 #include "ledsctl/play_commands.h"
 #include "device/row_value.h"
+#include "ledsctl/standard_streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,9 +138,11 @@ int List(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         entry.Close();
         if (IsRefusal(opened) && !refused)
             refused = opened;
-        std::fprintf(out, "%s\t%04x:%04x\t%04x:%04x\t%u\t%u\t%s%s\n", entry.Info().Node.c_str(), entry.VendorId(),
-                     entry.ProductId(), caps.UsagePage, caps.Usage, caps.InputReportByteLength,
-                     caps.OutputReportByteLength, AccessText(opened).c_str(), ReportIdField(entry).c_str());
+        char ids[64];
+        std::snprintf(ids, sizeof ids, "\t%04x:%04x\t%04x:%04x\t%u\t%u\t", entry.VendorId(), entry.ProductId(),
+                      caps.UsagePage, caps.Usage, caps.InputReportByteLength, caps.OutputReportByteLength);
+        if (!WriteOutput(out, entry.Info().Node + ids + AccessText(opened) + ReportIdField(entry) + "\n"))
+            return kTransferFailed;
     }
     if (refused)
         std::fprintf(err, "ledsctl: some devices cannot be opened: %s\n", RefusalHint(*refused));
@@ -236,8 +239,11 @@ int Read(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         return kUsage;
     }
     // The first matrix there that sends reports; no other is tried unless
-    // that one is found gone.
+    // that one is found gone. --timeout bounds the reading of all of them:
+    // the next one tried has what the first left of it.
     const auto deadline = Deadline(invocation);
+    const auto timeout = invocation.Timeout.value_or(device::kInputReportWait);
+    std::optional<Clock::time_point> readEnd;
     GoneSet gone;
     device::HidDevice* device = nullptr;
     const auto first = [&] {
@@ -266,8 +272,12 @@ int Read(const Invocation& invocation, device::DeviceList& devices, loops::Runna
             return kCannotOpen;
         }
         device::LedReport report{}; // rows a short report leaves out read as 00
-        const auto timeout = invocation.Timeout.value_or(device::kInputReportWait);
-        const device::IoResult read = device::ReadLedReport(*device, report, timeout);
+        if (!readEnd)
+            readEnd = Clock::now() + timeout;
+        const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(*readEnd - Clock::now()),
+                                   std::chrono::milliseconds(0));
+        const device::IoResult read = left.count() > 0 ? device::ReadLedReport(*device, report, left)
+                                                       : device::IoResult::Failure(ETIMEDOUT, "read");
         device->Close();
         if (read.Errno == ETIMEDOUT) {
             std::fprintf(err, "ledsctl: %s sent no report within %lld ms\n", device->Info().Node.c_str(),
@@ -289,8 +299,7 @@ int Read(const Invocation& invocation, device::DeviceList& devices, loops::Runna
         std::string rows;
         for (int r = 0; r < device::led_report::kRows; ++r)
             rows += (r ? " " : "") + device::RowText(shown[static_cast<std::size_t>(r)]);
-        std::fprintf(out, "%s\n", rows.c_str());
-        return kDone;
+        return WriteOutput(out, rows + "\n") ? kDone : kTransferFailed;
     }
 }
 

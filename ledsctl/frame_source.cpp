@@ -40,10 +40,19 @@ FrameSource::Next FrameStream::Take(animation::Frame& frame)
         }
         if (auto* taken = std::get_if<animation::Frame>(&parsed)) {
             frame = *taken;
+            anyFrame_ = true;
             return Next::Frame;
         }
     }
-    return ended_ ? Next::End : Next::Waiting;
+    if (!ended_)
+        return Next::Waiting;
+    // As a file without a frame is refused: a producer that failed and
+    // wrote nothing must not read as a play done.
+    if (!anyFrame_) {
+        refusal_ = "standard input: holds no frame";
+        return Next::Refused;
+    }
+    return Next::End;
 }
 
 void FrameStream::Await(const std::function<bool()>& done, std::chrono::milliseconds wait)
@@ -51,14 +60,15 @@ void FrameStream::Await(const std::function<bool()>& done, std::chrono::millisec
     if (ended_ || !input_.AwaitInput(done, wait))
         return;
     std::string arrived;
-    switch (input_.ReadArrived(arrived)) {
+    std::string why;
+    switch (input_.ReadArrived(arrived, why)) {
     case StandardInput::Read::Some:
         break;
     case StandardInput::Read::Ended:
         ended_ = true;
         break;
     case StandardInput::Read::Failed:
-        refusal_ = "standard input could not be read";
+        refusal_ = "standard input: " + why;
         break;
     }
     lines_.Add(arrived);

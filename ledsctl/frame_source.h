@@ -57,7 +57,8 @@ private:
 };
 
 // Frames read from standard input line by line as they arrive; the end of
-// the input ends them, a bad line refuses the rest.
+// the input ends them, a bad line refuses the rest, and an input that ends
+// without a frame, or cannot be read, is refused as a file would be.
 class FrameStream : public FrameSource {
 public:
     explicit FrameStream(StandardInput& input) : input_(input) {}
@@ -72,6 +73,7 @@ private:
     StandardInput& input_;
     animation::LineSplitter lines_;
     bool ended_ = false;
+    bool anyFrame_ = false;
     std::string refusal_;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ledsctl/command_line.h"
+#include "ledsctl/option_table.h"
 
-#include <cstddef>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,7 +12,8 @@
 namespace ledsctl {
 
 // The command line of the commands that show frames (play, text, image,
-// identify) and of --rotate and --flip, beside the other commands'.
+// identify) and of --rotate and --flip, beside the other commands'; which
+// command takes which option is option_table.h's.
 
 // True for play, text, image and identify.
 bool ShowsFrames(Verb verb);
@@ -21,12 +22,10 @@ bool ShowsFrames(Verb verb);
 // pulled out while they play.
 bool FollowsDevices(Verb verb);
 
-// Reads the option at arguments[at] if it is one of these: the number of
-// arguments it took (1, or 2 with a separate value), 0 when it is none of
-// these, or what is wrong with it. `given` holds those read before: each
-// may be given once.
-std::variant<std::size_t, UsageError> ParseShowOption(const std::vector<std::string_view>& arguments, std::size_t at,
-                                                      Invocation& invocation, std::set<std::string>& given);
+// Takes the value of one of --rotate, --flip, --interval, --loop, --speed,
+// --threshold, --frames and --clear-on-exit, checked; `value` is there for
+// each that needs one (and for --loop N).
+std::optional<UsageError> ApplyShowOption(Option option, std::optional<std::string_view> value, ShowRequest& show);
 
 // Checks the arguments after the options of play, text, image and identify,
 // and what the options leave to check together.

@@ -7,6 +7,7 @@
 #include "animation/limits.h"
 #include "animation/netpbm_image.h"
 #include "animation/scrolling_text.h"
+#include "ledsctl/standard_streams.h"
 
 #include <cerrno>
 #include <cmath>
@@ -50,18 +51,11 @@ int Refuse(std::FILE* err, const std::string& what, const std::string& why)
 }
 
 // --frames: the frames in the play format, as the matrix would get them.
-int PrintFrames(const std::vector<animation::Frame>& frames, const animation::Orientation& turned, std::FILE* out,
-                std::FILE* err)
+int PrintFrames(const std::vector<animation::Frame>& frames, const animation::Orientation& turned, std::FILE* out)
 {
-    for (const animation::Frame& frame : frames) {
-        const std::string line = animation::FrameLine({animation::Orient(frame.Rows, turned), frame.Hold}) + "\n";
-        if (std::fputs(line.c_str(), out) == EOF)
-            break;
-    }
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "ledsctl: standard output: write failed\n");
-        return kTransferFailed;
-    }
+    for (const animation::Frame& frame : frames)
+        if (!WriteOutput(out, animation::FrameLine({animation::Orient(frame.Rows, turned), frame.Hold}) + "\n"))
+            return kTransferFailed;
     return kDone;
 }
 
@@ -132,7 +126,7 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
         frames = Held(std::get<std::vector<animation::MatrixRows>>(pictured), show.Interval);
     }
     if (show.PrintFrames)
-        return PrintFrames(frames, show.Turned, out, err);
+        return PrintFrames(frames, show.Turned, out);
     return Listed(std::move(frames), show);
 }
 
@@ -174,10 +168,15 @@ int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const 
     // play then keeps.
     animation::MatrixRows found{};
     device::HidDevice& device = *targets().front();
+    // As set --device on it: a matrix that cannot take the rows cannot blink.
+    if (const std::string why = device::WhyNoRows(device); !why.empty()) {
+        std::fprintf(err, "ledsctl: %s: %s: nothing sent\n", device.Info().Node.c_str(), why.c_str());
+        return kUsage;
+    }
     const device::IoResult opened = device.Open();
     if (!opened.Ok()) {
         ReportOpenFailure(device, opened, err);
-        return IsRefusal(opened) ? kCannotOpen : kNoDevice;
+        return IsGone(opened) ? kNoDevice : kCannotOpen;
     }
     device::LedReport report{};
     if (device::ReadLedReport(device, report, kReadWait).Ok())
@@ -192,7 +191,9 @@ int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const 
             all.resize(std::min<std::size_t>(all.size(), 1));
             return all;
         };
-        Player player(loop, devices, first, stop, PlayOptions{}, err);
+        PlayOptions options;
+        options.Identifying = true;
+        Player player(loop, devices, first, stop, options, err);
         FrameList list(std::move(blinks), 1);
         status = player.Play(list);
         player.Show(found); // after a stop too: as it was found

@@ -35,9 +35,18 @@ Player::~Player()
         device->Close();
 }
 
+bool Player::NoneLeft() const
+{
+    if (options_.KeepWaiting)
+        return false;
+    const std::vector<device::HidDevice*> listed = targets_();
+    return std::all_of(listed.begin(), listed.end(),
+                       [&](device::HidDevice* device) { return leftOut_.contains(device->Info().Key); });
+}
+
 bool Player::WaitUntil(Clock::time_point deadline)
 {
-    while (!stop_.Requested()) {
+    while (!stop_.Requested() && !NoneLeft()) {
         const auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero())
             return true;
@@ -48,7 +57,7 @@ bool Player::WaitUntil(Clock::time_point deadline)
         if (whole.count() == 0)
             std::this_thread::sleep_until(deadline);
         else
-            loop_.RunUntil([this] { return stop_.Requested(); }, std::min(whole, kLongestWait));
+            loop_.RunUntil([this] { return stop_.Requested() || NoneLeft(); }, std::min(whole, kLongestWait));
     }
     return false;
 }
@@ -59,13 +68,21 @@ void Player::NotePulledOut()
     std::erase_if(playing_, [&](const auto& entry) {
         if (Listed(listed, entry.first))
             return false;
-        std::fprintf(err_, "ledsctl: %s was pulled out; the play goes on without it\n", entry.second.c_str());
+        TellPulledOut(entry.second, NoneLeft());
         return true;
     });
     // One left out and then pulled out is forgotten: plugged in again, it joins.
     const auto gone = [&](const std::string& identity) { return !Listed(listed, identity); };
     std::erase_if(leftOut_, gone);
     std::erase_if(failedWrites_, gone);
+}
+
+void Player::TellPulledOut(const std::string& node, bool last)
+{
+    if (options_.Identifying)
+        std::fprintf(err_, "ledsctl: %s was pulled out before identify was done\n", node.c_str());
+    else
+        std::fprintf(err_, "ledsctl: %s was pulled out%s\n", node.c_str(), last ? "" : "; the play goes on without it");
 }
 
 void Player::Show(const animation::MatrixRows& rows)
@@ -87,8 +104,7 @@ void Player::Show(const animation::MatrixRows& rows)
         if (leftOut_.contains(identity))
             continue;
         if (const std::string why = device::WhyNoRows(*device); !why.empty()) {
-            std::fprintf(err_, "ledsctl: %s: %s; the play goes on without it\n", device->Info().Node.c_str(),
-                         why.c_str());
+            std::fprintf(err_, "ledsctl: %s: %s%s\n", device->Info().Node.c_str(), why.c_str(), GoesOn());
             leftOut_.insert(identity);
             failedWrites_.insert(identity);
             continue;
@@ -97,12 +113,15 @@ void Player::Show(const animation::MatrixRows& rows)
             const device::IoResult opened = device->Open();
             if (!opened.Ok()) {
                 ReportOpenFailure(*device, opened, err_);
-                refusedOpen_ = refusedOpen_ || IsRefusal(opened);
+                // There, but not to be opened (refused, or another device answers): as set counts it.
+                refusedOpen_ = refusedOpen_ || !IsGone(opened);
                 leftOut_.insert(identity);
                 continue;
             }
-            playing_.emplace_back(identity, device->Info().Node);
         }
+        // Opened here, or before the play (identify reads it first).
+        if (std::none_of(playing_.begin(), playing_.end(), [&](const auto& entry) { return entry.first == identity; }))
+            playing_.emplace_back(identity, device->Info().Node);
         device::IoResult written = device::WriteLedReport(*device, report);
         if (!written.Ok()) {
             // A handle can go stale while its device stays (Wine's do when
@@ -119,6 +138,7 @@ void Player::Show(const animation::MatrixRows& rows)
             continue;
         }
         servedAny_ = true;
+        reachedAny_ = true;
     }
     if (failed.empty())
         return;
@@ -128,12 +148,12 @@ void Player::Show(const animation::MatrixRows& rows)
     for (const Failure& failure : failed) {
         std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Key; });
         if (Listed(listed, failure.Key)) {
-            std::fprintf(err_, "ledsctl: %s: write failed: %s; the play goes on without it\n", failure.Node.c_str(),
-                         failure.Why.c_str());
+            std::fprintf(err_, "ledsctl: %s: write failed: %s%s\n", failure.Node.c_str(), failure.Why.c_str(),
+                         GoesOn());
             failedWrites_.insert(failure.Key);
         } else {
-            std::fprintf(err_, "ledsctl: %s was pulled out; the play goes on without it\n", failure.Node.c_str());
             leftOut_.erase(failure.Key);
+            TellPulledOut(failure.Node, NoneLeft());
         }
     }
 }
@@ -147,7 +167,13 @@ int Player::ExitCode(bool noneLeft)
     if (refusedOpen_)
         return kCannotOpen;
     if (noneLeft) {
-        std::fprintf(err_, "ledsctl: no LED matrix is left to play to\n");
+        if (!options_.Identifying) // its pulled-out line said it
+            std::fprintf(err_, "ledsctl: no LED matrix is left to play to\n");
+        return kNoDevice;
+    }
+    // With --wait a play may end without ever finding a matrix: as set, not done.
+    if (!reachedAny_) {
+        std::fprintf(err_, "ledsctl: the play reached no LED matrix\n");
         return kNoDevice;
     }
     return kDone;
@@ -162,9 +188,13 @@ int Player::Play(FrameSource& source)
     while (!stop_.Requested()) {
         animation::Frame frame;
         FrameSource::Next next = source.Take(frame);
-        while (next == FrameSource::Next::Waiting && !stop_.Requested()) {
-            source.Await([this] { return stop_.Requested(); }, kLongestWait);
+        while (next == FrameSource::Next::Waiting && !stop_.Requested() && !NoneLeft()) {
+            source.Await([this] { return stop_.Requested() || NoneLeft(); }, kLongestWait);
             next = source.Take(frame);
+        }
+        if (next == FrameSource::Next::Waiting && NoneLeft()) {
+            noneLeft = true;
+            break;
         }
         if (stop_.Requested() || next == FrameSource::Next::End)
             break;
@@ -176,8 +206,10 @@ int Player::Play(FrameSource& source)
         anyFrame = true;
         // A live frame is due as it arrives, but not before the one before
         // it has had its time.
-        if (!WaitUntil(schedule.Take(frame, source.Live(), Clock::now())))
+        if (!WaitUntil(schedule.Take(frame, source.Live(), Clock::now()))) {
+            noneLeft = !stop_.Requested();
             break;
+        }
         if (schedule.ShowAt(Clock::now(), source.MoreWaiting())) {
             Show(frame.Rows);
             schedule.Shown(Clock::now());
@@ -190,7 +222,7 @@ int Player::Play(FrameSource& source)
     figures_ = schedule.Figures();
     // The last frame has its time too, unless the play was stopped.
     if (anyFrame && !noneLeft && status == kDone && !stop_.Requested())
-        WaitUntil(schedule.End());
+        noneLeft = !WaitUntil(schedule.End()) && !stop_.Requested();
     if (figures_.Skipped > 0)
         std::fprintf(err_, "ledsctl: %d frames skipped, as their time was over before they could be shown\n",
                      figures_.Skipped);

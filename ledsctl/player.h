@@ -23,6 +23,7 @@ struct PlayOptions {
     animation::Orientation Turned;
     bool ClearOnExit = false;
     bool KeepWaiting = false; // --wait: the play goes on while no matrix is there
+    bool Identifying = false; // identify's blinks: the messages speak of identify
 };
 
 // Shows frames on every matrix `targets` lists, each at its deadline as
@@ -47,8 +48,9 @@ public:
 
     // Plays `source` until it ends, is refused, no matrix is left (unless
     // KeepWaiting) or a stop is asked for; then darkens the matrices with
-    // ClearOnExit. Returns the exit code as set's: 0, 1 (no matrix left),
-    // 2 (a refused line), 3 (a matrix refused to open), 4 (a write failed).
+    // ClearOnExit. Returns the exit code as set's: 0, 1 (no matrix left, or
+    // none reached), 2 (a refused line), 3 (a matrix there could not be
+    // opened), 4 (a write failed).
     int Play(FrameSource& source);
 
     // Writes `rows` now to every matrix, turned as the options say.
@@ -59,9 +61,17 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Turns the loop until `deadline` or a stop; false on a stop.
+    // Turns the loop until `deadline`, a stop, or no matrix left; false on
+    // the last two.
     bool WaitUntil(Clock::time_point deadline);
+    // True when every matrix the play could go to was pulled out (never
+    // with KeepWaiting): it ends then, in the middle of a hold too.
+    bool NoneLeft() const;
     void NotePulledOut();
+    // One line for a matrix pulled out; `last`: no other is left to play to.
+    void TellPulledOut(const std::string& node, bool last);
+    // What a line about a matrix left out adds: that the play goes on.
+    const char* GoesOn() const { return options_.Identifying ? "" : "; the play goes on without it"; }
     int ExitCode(bool noneLeft);
 
     loops::RunnableEventLoop& loop_;
@@ -78,7 +88,8 @@ private:
     std::set<std::string> leftOut_;
     std::set<std::string> failedWrites_;
     bool refusedOpen_ = false;
-    bool servedAny_ = false; // the last Show reached a matrix
+    bool servedAny_ = false;  // the last Show reached a matrix
+    bool reachedAny_ = false; // a Show of the play reached a matrix
 };
 
 } // namespace ledsctl

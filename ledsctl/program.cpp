@@ -25,12 +25,10 @@ int Run(const std::vector<std::string>& words)
         return UsageFailure(error->Message);
     const auto& invocation = std::get<Invocation>(parsed);
     if (invocation.Command == Verb::Help) {
-        std::fputs(kUsageText, stdout);
-        return kDone;
+        return WriteOutput(stdout, UsageText()) ? kDone : kTransferFailed;
     }
     if (invocation.Command == Verb::Version) {
-        std::printf("ledsctl %s\n", LEDS_VERSION);
-        return kDone;
+        return WriteOutput(stdout, "ledsctl " LEDS_VERSION "\n") ? kDone : kTransferFailed;
     }
 
     // Only --wait and a play follow device changes (a matrix plugged in

@@ -24,8 +24,9 @@ public:
     bool AwaitInput(const std::function<bool()>& done, std::chrono::milliseconds wait);
 
     enum class Read { Some, Ended, Failed };
-    // Appends what has arrived, after AwaitInput returned true.
-    Read ReadArrived(std::string& into);
+    // Appends what has arrived, after AwaitInput returned true; after
+    // Failed, `why` holds the system's reason ("Is a directory").
+    Read ReadArrived(std::string& into, std::string& why);
 
 private:
     struct Platform;

@@ -1,10 +1,34 @@
 #include "ledsctl/standard_streams.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace ledsctl {
+
+namespace {
+
+// Standard output's first failure was told: stdio keeps that a write
+// failed, not why, and a failed flush throws the buffer away.
+bool outputLostTold = false;
+
+void TellOutputLost(const char* program, int reason)
+{
+    std::fprintf(stderr, "%s: standard output: %s\n", program, reason ? std::strerror(reason) : "write failed");
+    outputLostTold = true;
+}
+
+} // namespace
+
+bool WriteOutput(std::FILE* out, std::string_view text, const char* program)
+{
+    if (outputLostTold)
+        return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), out) == text.size() && !std::ferror(out))
+        return true;
+    TellOutputLost(program, errno);
+    return false;
+}
 
 bool CloseStandardOutput(const char* program)
 {
@@ -18,7 +42,8 @@ bool CloseStandardOutput(const char* program)
         return true;
     if (flushed && !closed)
         reason = errno;
-    std::fprintf(stderr, "%s: standard output: %s\n", program, reason ? std::strerror(reason) : "write failed");
+    if (!outputLostTold)
+        TellOutputLost(program, reason);
     return false;
 }
 

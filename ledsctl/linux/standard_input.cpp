@@ -1,6 +1,7 @@
 #include "ledsctl/standard_input.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace ledsctl {
@@ -20,7 +21,7 @@ bool StandardInput::AwaitInput(const std::function<bool()>& done, std::chrono::m
     return readable;
 }
 
-StandardInput::Read StandardInput::ReadArrived(std::string& into)
+StandardInput::Read StandardInput::ReadArrived(std::string& into, std::string& why)
 {
     char chunk[4096];
     for (;;) {
@@ -32,8 +33,12 @@ StandardInput::Read StandardInput::ReadArrived(std::string& into)
         }
         if (got == 0)
             return Read::Ended;
-        if (errno != EINTR)
-            return errno == EAGAIN ? Read::Some : Read::Failed;
+        if (errno == EAGAIN)
+            return Read::Some;
+        if (errno != EINTR) {
+            why = std::strerror(errno);
+            return Read::Failed;
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include "ledsctl/standard_input.h"
 
 #include "windows_common/lean_windows.h"
+#include "windows_common/wide_text.h"
 
 #include <algorithm>
+#include <string>
 
 namespace ledsctl {
 
@@ -29,6 +31,20 @@ bool LineTyped(HANDLE console)
             records[i].Event.KeyEvent.uChar.UnicodeChar == L'\r')
             return true;
     return false;
+}
+
+// The system's words for `error`, without the line break it ends them with.
+std::string SystemReason(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = length > 0 ? std::wstring(text, length) : L"";
+    ::LocalFree(text);
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
+        words.pop_back();
+    return words.empty() ? "error " + std::to_string(error) : windows_common::Utf8FromWide(words);
 }
 
 } // namespace
@@ -76,7 +92,7 @@ bool StandardInput::AwaitInput(const std::function<bool()>& done, std::chrono::m
     }
 }
 
-StandardInput::Read StandardInput::ReadArrived(std::string& into)
+StandardInput::Read StandardInput::ReadArrived(std::string& into, std::string& why)
 {
     Platform& p = *platform_;
     if (p.Ended || p.Type == FILE_TYPE_UNKNOWN)
@@ -86,8 +102,13 @@ StandardInput::Read StandardInput::ReadArrived(std::string& into)
     if (p.Type == FILE_TYPE_PIPE)
         wanted = std::min<DWORD>(wanted, p.Waiting);
     DWORD got = 0;
-    if (!::ReadFile(p.Handle, chunk, wanted, &got, nullptr))
-        return ::GetLastError() == ERROR_BROKEN_PIPE ? Read::Ended : Read::Failed;
+    if (!::ReadFile(p.Handle, chunk, wanted, &got, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_BROKEN_PIPE)
+            return Read::Ended;
+        why = SystemReason(error);
+        return Read::Failed;
+    }
     if (got == 0)
         return p.Type == FILE_TYPE_PIPE ? Read::Some : Read::Ended;
     into.append(chunk, got);

@@ -99,6 +99,15 @@ TEST_CASE("each format gives its picture")
         {"P2 white", Of("P2 8 8 255 " + PlainGrey(kF, 255, 0))},
         {"P5", raw},
         {"P5 16 bits", wide},
+        // A comment may stand wherever white space may in the header, and
+        // before the one character that ends a raw header.
+        {"P5 comment ends the header", Of("P5\n8 8\n255#c\n") + Bytes(raw.end() - 64, raw.end())},
+        {"P5 comment at each place", Of("P5#a\n8#b\n8#c\n255#d\r") + Bytes(raw.end() - 64, raw.end())},
+        {"P5 comment before the maximum", Of("P5 8 8\n#c\n255\n") + Bytes(raw.end() - 64, raw.end())},
+        {"P4 comment ends the header", Of("P4 8 8# by hand\n") + RawBits(kF)},
+        {"P4 empty comment ends the header", Of("P4 8 8#\n") + RawBits(kF)},
+        {"P2 comment after the maximum", Of("P2 8 8 15#c\n" + PlainGrey(kF, 8, 7))},
+        {"P1 comment after the height", Of("P1 8 8#c\n" + PlainBits(kF, " "))},
     };
     for (const auto& c : cases) {
         CAPTURE(c.Name);
@@ -132,6 +141,13 @@ TEST_CASE("a strip 8 wide or 8 high is frames in order, and the threshold is the
     CHECK(Frames(levels, 5) == std::vector<MatrixRows>{kF});
     CHECK(Frames(levels, 2) == std::vector<MatrixRows>{MatrixRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}});
     CHECK(Frames(levels, 6) == std::vector<MatrixRows>{MatrixRows{}});
+
+    // A PBM is black and white: a threshold would be left unused.
+    for (const Bytes& bilevel : {Of("P1 8 8\n" + PlainBits(kF, " ")), Of("P4 8 8\n") + RawBits(kF)}) {
+        const auto result = ImageFrames(bilevel, 5);
+        REQUIRE(std::holds_alternative<std::string>(result));
+        CHECK(std::get<std::string>(result) == "a PBM has no grey levels for a threshold");
+    }
 }
 
 TEST_CASE("anything else is refused with what was found")
@@ -158,6 +174,8 @@ TEST_CASE("anything else is refused with what was found")
         {"huge", Of("P4 8 99999999999\n"), "its width and height are missing or larger than 80000"},
         {"P4 short", Of("P4 8 8\n") + Bytes(5, 0xFF), "truncated: 40 of 64 pixels"},
         {"P4 no pixels", Of("P4 8 8"), "truncated: no pixels after the header"},
+        {"P5 a comment, then no line break", Of("P5 8 8 255#c"), "truncated: no pixels after the header"},
+        {"P4 a # after the header's blank is pixels", Of("P4 8 8 #c\n"), "truncated: 24 of 64 pixels"},
         {"P5 short", Of("P5 8 8 255\n") + Bytes(63, 0), "truncated: 63 of 64 pixels"},
         {"P5 16 bits short", Of("P5 8 8 1000\n") + Bytes(127, 0), "truncated: 63 of 64 pixels"},
         {"P1 short", Of("P1 8 8\n" + std::string(63, '1')), "truncated: 63 of 64 pixels"},

@@ -104,6 +104,18 @@ TEST_CASE("a whole text: its frames in order, or the first bad line by number")
          "\"@x\" is not @ and a whole number of milliseconds from 1 to 3600000"},
         {"0102040810204080\n" + std::string(kMaxLineLength + 1, '#') + "\n", 2, "longer than 1024 characters"},
         {std::string(kMaxLineLength + 5, '0'), 1, "longer than 1024 characters"},
+        {std::string(kMaxLineLength + 1, ' ') + "\r\n", 1, "longer than 1024 characters"},
+        // The whole word, a byte that prints as nothing (or ends the message) written \xNN.
+        {std::string("0102040810204080\n01 02 04 08 10 20 40 8\0G\n", 41), 2,
+         "row 7 value \"8\\x00G\" is not one or two hex digits"},
+        {"01 02 04 08 10 20 40 \x1B[1m\n", 1, "row 7 value \"\\x1B[1m\" is not one or two hex digits"},
+        {"\xFF\xC3\x28\xC2\x85 02 04 08 10 20 40 80\n", 1,
+         "row 0 value \"\\xFF\\xC3(\\xC2\\x85\" is not one or two hex digits"},
+        {"caf\xC3\xA9 02 04 08 10 20 40 80\n", 1, "row 0 value \"caf\xC3\xA9\" is not one or two hex digits"},
+        // A byte-order mark begins a text only.
+        {"0102040810204080\n\xEF\xBB\xBF"
+         "0102040810204080\n",
+         2, "\"\\xEF\\xBB\\xBF0102040810204080\" is not 16 hex digits"},
     };
     for (const auto& c : bad) {
         CAPTURE(c.Message);
@@ -114,7 +126,35 @@ TEST_CASE("a whole text: its frames in order, or the first bad line by number")
     }
     CHECK(Describe(FrameError{7, "longer than 1024 characters"}) == "line 7: longer than 1024 characters");
     CHECK(std::get<std::vector<Frame>>(ParseFrames("")).empty());
+    CHECK(std::get<std::vector<Frame>>(ParseFrames("\xEF\xBB\xBF")).empty());
     CHECK(std::get<std::vector<Frame>>(ParseFrames(std::string(kMaxLineLength, ' ') + "\n#\n")).empty());
+}
+
+TEST_CASE("a text as Windows writes it: a byte-order mark first, CR LF breaks, each line up to the limit")
+{
+    const std::string longest = "0102040810204080 @20" + std::string(kMaxLineLength - 20, ' ');
+    REQUIRE(longest.size() == kMaxLineLength);
+    const std::vector<Frame> expected{{kHeart, {}}, {kDiagonal, milliseconds(20)}, {kDiagonal, {}}};
+    for (const std::string& text : {"\xEF\xBB\xBF"
+                                    "183C7EFFFF7E3C18\r\n" +
+                                        longest + "\r\n0102040810204080\r\n",
+                                    "\xEF\xBB\xBF"
+                                    "183C7EFFFF7E3C18\n" +
+                                        longest + "\n0102040810204080",
+                                    "183C7EFFFF7E3C18\r\n" + longest + "\r\n0102040810204080\r"}) {
+        const auto frames = ParseFrames(text);
+        REQUIRE(std::holds_alternative<std::vector<Frame>>(frames));
+        CHECK(std::get<std::vector<Frame>>(frames) == expected);
+    }
+    // The longest line, its CR there before its LF: not refused while the LF is on its way.
+    LineSplitter lines;
+    lines.Add("\xEF\xBB\xBF" + longest + "\r");
+    CHECK(!lines.Next(false));
+    lines.Add("\n");
+    const auto line = lines.Next(false);
+    REQUIRE(line);
+    CHECK(!line->TooLong);
+    CHECK(line->Text == longest);
 }
 
 TEST_CASE("lines cut from pieces as they arrive, a long one refused before it is whole")

@@ -69,6 +69,30 @@ inline std::string Line(const Rows& rows, const char* hold = " @20")
 // A distinct frame for each number, for streams whose order is checked.
 inline Rows Numbered(int n) { return {static_cast<std::uint8_t>(n), 0x81, 0x42, 0x24, 0x18, 0x24, 0x42, 0x81}; }
 
+// Play files as editors on Windows write them, which ledsctl and ledsctl.exe
+// take alike: a byte-order mark first, CR LF breaks, and a line of the most
+// characters a line may have, its CR not counted.
+struct PlayFileCase {
+    const char* Name;
+    std::string Text;
+    std::vector<Rows> Expected;
+};
+
+inline std::vector<PlayFileCase> WindowsTextCases()
+{
+    std::string longest = Line(kDiagonal);
+    longest.pop_back();
+    longest.resize(1024, ' ');
+    std::string broken = Line(kF);
+    broken.insert(broken.size() - 1, "\r");
+    return {
+        {"a byte-order mark", "\xEF\xBB\xBF" + Line(kF) + Line(kFull), {kF, kFull}},
+        {"CR LF", "# a comment\r\n" + broken + "\r\n", {kF}},
+        {"the longest line, CR LF", "\xEF\xBB\xBF" + longest + "\r\n" + Line(kFull), {kDiagonal, kFull}},
+        {"the longest line, LF", longest + "\n" + Line(kF), {kDiagonal, kF}},
+    };
+}
+
 // What a play of `expected` showed: those frames in order, less the ones it
 // said it skipped (their time was over before they could be written).
 inline void CheckPlayed(const std::vector<Rows>& got, const std::vector<Rows>& expected, const std::string& err)

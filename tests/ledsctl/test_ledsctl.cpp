@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -246,8 +250,14 @@ TEST_CASE("output that cannot be written is a failure, and never reaches a devic
         std::string Redirect;
         std::string Reason;
     } outputs[] = {{">/dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
-    const std::vector<std::vector<std::string>> commands = {
-        {"list"}, {"list", "--all"}, {"--help"}, {"--version"}, {"read"}};
+    // Told once, with the reason, however much was written before the loss.
+    const std::vector<std::vector<std::string>> commands = {{"list"},
+                                                            {"list", "--all"},
+                                                            {"--help"},
+                                                            {"--version"},
+                                                            {"read"},
+                                                            {"text", "Hi", "--frames"},
+                                                            {"text", std::string(200, 'W'), "--frames"}};
     for (const auto& output : outputs) {
         for (const auto& arguments : commands) {
             CAPTURE(output.Redirect);
@@ -314,6 +324,37 @@ TEST_CASE("a matrix pulled out during read is gone, not an I/O error")
         CHECK(result.Out.empty());
         CHECK(result.Err.find("ledsctl: /dev/hidraw0: gone\n") == 0);
     }
+}
+
+// Whether the process has ended (and waits to be reaped).
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t state = line.rfind(')') + 2;
+    return line.empty() || (state < line.size() && line[state] == 'Z');
+}
+
+TEST_CASE("read --timeout bounds the whole command: the next matrix tried gets what the first left of it")
+{
+    using namespace std::chrono_literals;
+    LedsctlDevices devices; // neither matrix reports, at first
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess reading(kLedsctl, {"read", "--timeout", "6000"});
+    REQUIRE(WaitsInPoll(reading.Pid()));
+    std::this_thread::sleep_until(start + 3s);
+    devices.Fake.Unplug(devices.Short);
+    // Were the second matrix given the whole timeout again, it would wait
+    // until 9 s, and take a report that comes at 8.5 s; bounded, the command
+    // has ended at 6 s.
+    while (!Ended(reading.Pid()) && std::chrono::steady_clock::now() < start + 8500ms)
+        std::this_thread::sleep_for(20ms);
+    devices.Fake.Feed(devices.Long, {0x99, 0, 0, 0, 0, 0, 0, 0});
+    const ChildResult result = reading.Finish();
+    CHECK(result.Status == 1);
+    CHECK(result.Out.empty());
+    CHECK(result.Err == "ledsctl: /dev/hidraw0: gone\nledsctl: /dev/hidraw1 sent no report within 6000 ms\n");
 }
 
 TEST_CASE("each matrix gets its report ID and its whole output report, or a reason")
@@ -481,6 +522,55 @@ TEST_CASE("permission denied is told apart from no device")
               std::string::npos);
     }
     CHECK(devices.NothingWritten());
+}
+
+// The options each command's usage line names, by command: from --help's
+// usage lines, or from the man page's SYNOPSIS (its words after "\\-\\-").
+std::map<std::string, std::set<std::string>> UsageOptions(const std::string& text, const std::string& commandStart)
+{
+    std::map<std::string, std::set<std::string>> options;
+    std::string command;
+    const std::regex option("--[a-z][a-z-]*");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
+            line.replace(at, 2, "-");
+        if (line.starts_with(commandStart)) {
+            // "ledsctl --help | --version" names no command: its options sit under "".
+            std::istringstream words(line.substr(commandStart.size()));
+            command.clear();
+            if (words >> command && command.starts_with("-"))
+                command.clear();
+            options[command];
+        }
+        for (auto word = std::sregex_iterator(line.begin(), line.end(), option); word != std::sregex_iterator(); ++word)
+            options[command].insert(word->str());
+    }
+    return options;
+}
+
+TEST_CASE("--help and the man page's SYNOPSIS list the same options for each command")
+{
+    const ChildResult help = RunChild(kLedsctl, {"--help"});
+    REQUIRE(help.Status == 0);
+    std::string usage = help.Out.substr(0, help.Out.find("\n\n"));
+    usage = std::regex_replace(usage, std::regex("(^|\n)(usage:)? +ledsctl"), "$1ledsctl");
+    const auto shown = UsageOptions(usage, "ledsctl");
+    std::ifstream page(LEDSCTL_MAN_PAGE);
+    REQUIRE(page);
+    const std::string manual((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    const std::size_t synopsis = manual.find(".SH SYNOPSIS");
+    REQUIRE(synopsis != std::string::npos);
+    const auto written = UsageOptions(manual.substr(synopsis, manual.find(".SH DESCRIPTION") - synopsis), ".B ledsctl");
+    CHECK(shown == written);
+    for (const char* command : {"list", "set", "clear", "fill", "read", "play", "text", "image", "identify"}) {
+        CAPTURE(command);
+        CHECK(shown.count(command) == 1);
+        CHECK((std::string(command) == "list" || shown.at(command).contains("--device")));
+        CHECK(shown.at(command).contains("--wait"));
+    }
+    CHECK(shown.at("text").contains("--clear-on-exit"));
+    CHECK(shown.at("image").contains("--rotate"));
 }
 
 int main(int argc, char* argv[])

@@ -6,6 +6,7 @@
 #include "tests/support/fake_hidraw.h"
 #include "tests/ledsctl/ledsctl_devices.h"
 #include "tests/ledsctl/ledsctl_play_frames.h"
+#include "tests/ledsctl/ledsctl_usage_cases.h"
 #include "tests/support/child_process.h"
 #include "device/led_matrix.h"
 
@@ -132,6 +133,25 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
     CHECK(devices.Fake.Written(devices.Short, 0).empty());
 }
 
+TEST_CASE("a play file as Windows editors write it plays as any other, from a file or standard input")
+{
+    LedsctlDevices devices;
+    Folder folder;
+    for (const PlayFileCase& c : WindowsTextCases()) {
+        CAPTURE(std::string(c.Name));
+        const ChildResult file = RunChild(kLedsctl, {"play", folder.File("windows.txt", c.Text)});
+        CHECK(file.Status == 0);
+        CheckPlayed(Frames(devices.Fake.Written(devices.Short, 9 * c.Expected.size()), 9), c.Expected, file.Err);
+        ChildProcess streamed(kLedsctl, {"play", "-"}, static_cast<uid_t>(-1), true);
+        streamed.Input(c.Text);
+        streamed.CloseInput();
+        const ChildResult result = streamed.Finish();
+        CHECK(result.Status == 0);
+        CheckPlayed(Frames(devices.Fake.Written(devices.Short, 9 * c.Expected.size()), 9), c.Expected, result.Err);
+        devices.Fake.Written(devices.Long, 0);
+    }
+}
+
 TEST_CASE("set turns the pattern and read undoes it, so read prints what set was given")
 {
     LedsctlDevices devices;
@@ -157,6 +177,8 @@ TEST_CASE("a bad frame, file or picture is refused with what is wrong, and nothi
     const std::string empty = folder.File("empty.txt", "# nothing\n\n");
     const std::string wide = folder.File("wide.pgm", "P2 10 8 255\n" + std::string(80 * 2, ' '));
     const std::string colour = folder.File("colour.ppm", "P6 8 8 255\n");
+    const std::string nul = folder.File("nul.txt", std::string("01 02 04 08 10 20 40 8\0G @20\n", 30));
+    const std::string bilevel = folder.File("f.pbm", "P1 8 8\n" + std::string(64, '0'));
     const struct {
         std::vector<std::string> Arguments;
         std::string Message;
@@ -167,6 +189,9 @@ TEST_CASE("a bad frame, file or picture is refused with what is wrong, and nothi
         {{"image", wide}, wide + ": 10x8 pixels; a picture is 8x8, 8 wide and 8*k high, or 8*k wide and 8 high"},
         {{"image", colour}, colour + ": not a PBM or PGM file (it begins \"P6\")"},
         {{"text", "caf\xC3\xA9"}, "text: character 4 (0xC3) is not printable ASCII"},
+        // The whole message, past the NUL.
+        {{"play", nul}, nul + ": line 1: row 7 value \"8\\x00G\" is not one or two hex digits"},
+        {{"image", bilevel, "--threshold", "3"}, bilevel + ": a PBM has no grey levels for a threshold"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.Message);
@@ -179,10 +204,7 @@ TEST_CASE("a bad frame, file or picture is refused with what is wrong, and nothi
 
 TEST_CASE("bad options of the new commands are usage errors that name the fault")
 {
-    const struct {
-        std::vector<std::string> Arguments;
-        std::string Message;
-    } cases[] = {
+    const UsageCase cases[] = {
         {{"play", "-", "--loop"}, "--loop cannot repeat standard input"},
         {{"play", "--loop", "3"}, "--loop cannot repeat standard input"},
         {{"play", "a", "b"}, "play takes a file, not 2 arguments"},
@@ -203,12 +225,13 @@ TEST_CASE("bad options of the new commands are usage errors that name the fault"
         {{"play", "f", "--frames"}, "--frames is for text and image"},
         {{"set", "0102040810204080", "--loop"}, "--loop is for play, text and image"},
         {{"text", "hi", "--frames=yes"}, "--frames takes no value"},
-        {{"text", "hi", "--frames", "--clear-on-exit"}, "--clear-on-exit shows nothing with --frames"},
         {{"image", "p.pbm", "--interval"}, "--interval needs a value"},
         {{"play", "f", "--rotate", "90", "--rotate=180"}, "--rotate given twice"},
         {{"text", "hi", "--loop", "--loop"}, "--loop given twice"},
     };
-    for (const auto& c : cases) {
+    std::vector<UsageCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), kUnusedOptionCases.begin(), kUnusedOptionCases.end());
+    for (const auto& c : all) {
         CAPTURE(c.Message);
         const ChildResult result = RunChild(kLedsctl, c.Arguments);
         CHECK(result.Status == 2);
@@ -428,6 +451,159 @@ TEST_CASE("identify blinks the one matrix, then shows what it read from it, or d
 
     CHECK(RunChild(kLedsctl, {"identify", "--device", "/dev/hidraw2"}).Status == 2);
     CHECK(RunChild(kLedsctl, {"identify", "--device", "/dev/hidraw7"}).Status == 1);
+    CHECK(devices.NothingWritten());
+}
+
+// Runs ledsctl through a shell, "$0" being ledsctl and "$@" its arguments.
+ChildProcess Shelled(const std::string& script, const std::vector<std::string>& arguments, bool pipeInput = false)
+{
+    std::vector<std::string> shell = {"-c", script, kLedsctl};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    return ChildProcess("/bin/bash", shell, static_cast<uid_t>(-1), pipeInput);
+}
+
+TEST_CASE("a play whose last matrix is pulled out ends at once, in a long hold too")
+{
+    Folder folder;
+    const std::string held = folder.File("held.txt", Line(kF, " @3600000") + Line(kFull));
+    const struct {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        bool Streamed;
+    } cases[] = {
+        {"a frame held an hour", {"play", held}, false},
+        {"the same, to be darkened", {"play", held, "--clear-on-exit"}, false},
+        {"a stream that waits for its next line", {"play", "-"}, true},
+        {"a message that scrolls forever", {"text", "Hi", "--speed", "1", "--loop"}, false},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(std::string(c.Name));
+        FakeHidraw fake;
+        FakeHidraw::Device matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+        FakeHidraw::Device stranger = fake.Plug(0x07C1, 0x0140, descriptors::kMatrix);
+        ChildProcess play(kLedsctl, c.Arguments, static_cast<uid_t>(-1), c.Streamed);
+        if (c.Streamed)
+            play.Input(Line(kF));
+        REQUIRE(Receive(fake, matrix, 9).size() == 9);
+        fake.Unplug(matrix);
+        // umockdev sends the removal's event before it takes the device out
+        // of sysfs, so a scan at that event may list it still (udev's event
+        // comes after): the next event, another device's, comes after both.
+        fake.Unplug(stranger);
+        const ChildResult result = play.Finish(10); // not an hour
+        CHECK(result.Status == 1);
+        CHECK(result.Err == "ledsctl: /dev/hidraw0 was pulled out\nledsctl: no LED matrix is left to play to\n");
+    }
+}
+
+TEST_CASE("messages that cannot be written end no play and keep --clear-on-exit")
+{
+    Folder folder;
+    std::string frames;
+    for (int i = 1; i <= 40; ++i)
+        frames += Line(Numbered(i), " @25");
+    const std::string file = folder.File("second.txt", frames);
+    const struct {
+        const char* Name;
+        std::string Script; // the play's status is the script's
+    } cases[] = {
+        {"standard error a pipe nobody reads", "set -o pipefail; \"$0\" \"$@\" 2>&1 >/dev/null | true"},
+        {"standard error closed", "exec \"$0\" \"$@\" 2>&-"},
+        {"standard error full", "exec \"$0\" \"$@\" 2>/dev/full"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(std::string(c.Name));
+        LedsctlDevices devices;
+        ChildProcess play = Shelled(c.Script, {"play", file, "--clear-on-exit"});
+        REQUIRE(Receive(devices.Fake, devices.Short, 9).size() == 9);
+        REQUIRE(Receive(devices.Fake, devices.Long, 17).size() == 17);
+        // Its line, "pulled out", has nowhere to go.
+        devices.Fake.Unplug(devices.Short);
+        const ChildResult result = play.Finish();
+        CHECK(result.Status == 0);
+        const std::vector<Rows> got = Frames(devices.Fake.Written(devices.Long, 0), 17);
+        REQUIRE(!got.empty());
+        CHECK(got.back() == kDark);
+        CHECK(got.size() >= 2);
+    }
+}
+
+TEST_CASE("identify speaks of identify, and a matrix that cannot blink is refused as set refuses it")
+{
+    FakeHidraw fake;
+    FakeHidraw::Device matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    FakeHidraw::Device mute = fake.Plug(device::kLedMatrix.VendorId, 0x0141, RecordedBytes("led_matrix_input_only"));
+    FakeHidraw::Device several =
+        fake.Plug(device::kLedMatrix.VendorId, 0x0142, RecordedBytes("led_matrix_two_output_ids"));
+    for (const char* node : {"/dev/hidraw1", "/dev/hidraw2"}) {
+        CAPTURE(node);
+        const ChildResult set = RunChild(kLedsctl, {"fill", "--device", node});
+        const ChildResult identify = RunChild(kLedsctl, {"identify", "--device", node});
+        CHECK(identify.Status == 2);
+        CHECK(identify.Status == set.Status);
+        CHECK(identify.Err == set.Err);
+        CHECK(identify.Err.find(": nothing sent\n") != std::string::npos);
+    }
+    CHECK(fake.Written(mute, 0).empty());
+    CHECK(fake.Written(several, 0).empty());
+
+    ChildProcess blinking(kLedsctl, {"identify", "--device", "/dev/hidraw0"});
+    REQUIRE(Receive(fake, matrix, 9).size() == 9);
+    fake.Unplug(matrix);
+    const ChildResult pulled = blinking.Finish();
+    CHECK(pulled.Status == 1);
+    CHECK(pulled.Err == "ledsctl: /dev/hidraw0 was pulled out before identify was done\n");
+}
+
+TEST_CASE("a matrix another device answers for is not gone: play, identify and set say the same")
+{
+    FakeHidraw fake;
+    FakeHidraw::Device matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    fake.AnswerAs(matrix, {3, 0x046D, 0xC077, "usb-0000:00:14.0-2/input0"});
+    Folder folder;
+    const std::string file = folder.File("two.txt", Line(kF) + Line(kFull));
+    const ChildResult set = RunChild(kLedsctl, {"fill"});
+    CHECK(set.Status == 3);
+    CHECK(set.Err == "ledsctl: /dev/hidraw0: another device answers there\n");
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"play", file},
+             {"play", file, "--wait", "5"}, // it plays on while none is there, and reaches none
+             {"image", folder.File("f.pbm", "P1 8 8\n" + std::string(64, '1'))},
+             {"identify", "--device", "/dev/hidraw0"},
+             {"fill", "--device", "/dev/hidraw0"}}) {
+        CAPTURE(arguments.back());
+        const ChildResult result = RunChild(kLedsctl, arguments);
+        CHECK(result.Status == set.Status);
+        CHECK(result.Err == set.Err);
+    }
+    CHECK(fake.Written(matrix, 0).empty());
+}
+
+TEST_CASE("standard input that cannot be read, or holds no frame, is refused as a file would be")
+{
+    LedsctlDevices devices;
+    Folder folder;
+    const std::string empty = folder.File("empty.txt", "");
+    const struct {
+        std::string Script;
+        std::string Err;
+    } cases[] = {
+        {"exec \"$0\" \"$@\" 0<&-", "ledsctl: standard input: Bad file descriptor\n"},
+        {"exec \"$0\" \"$@\" <" + folder.Path, "ledsctl: standard input: Is a directory\n"},
+        {"exec \"$0\" \"$@\" </dev/null", "ledsctl: standard input: holds no frame\n"},
+        {"printf '# nothing\\n\\n' | \"$0\" \"$@\"", "ledsctl: standard input: holds no frame\n"},
+        {"false | \"$0\" \"$@\"", "ledsctl: standard input: holds no frame\n"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.Script);
+        const ChildResult result = Shelled(c.Script, {"play", "-"}).Finish();
+        CHECK(result.Status == 2);
+        CHECK(result.Err == c.Err);
+    }
+    // The same as a file without a frame.
+    const ChildResult file = RunChild(kLedsctl, {"play", empty});
+    CHECK(file.Status == 2);
+    CHECK(file.Err == "ledsctl: " + empty + ": holds no frame\n");
     CHECK(devices.NothingWritten());
 }
 

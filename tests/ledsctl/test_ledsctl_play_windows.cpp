@@ -108,6 +108,15 @@ TEST_CASE("play")
     CheckPlayed(Frames(Receive(host, shortNode, 9 * 14), 9), expected, text.Err);
     CheckPlayed(Frames(Receive(host, longNode, 17 * 14), 17), expected, text.Err);
 
+    // Files as Windows editors write them.
+    for (const PlayFileCase& c : WindowsTextCases()) {
+        CAPTURE(std::string(c.Name));
+        const LedsctlResult result = RunLedsctl({"play", File("windows.txt", c.Text)});
+        CHECK(result.Status == 0);
+        CheckPlayed(Frames(Receive(host, shortNode, 9 * c.Expected.size()), 9), c.Expected, result.Err);
+        CheckPlayed(Frames(Receive(host, longNode, 17 * c.Expected.size()), 17), c.Expected, result.Err);
+    }
+
     // A bad line: refused with its number, nothing shown.
     const LedsctlResult bad = RunLedsctl({"play", File("bad.txt", Line(kF) + "01 02\n")});
     CHECK(bad.Status == 2);
@@ -183,6 +192,21 @@ TEST_CASE("hot-plug")
     CHECK(result.Err.rfind(said, 0) == 0);
     CHECK(result.Err.find(" was pulled out; the play goes on without it\n") != std::string::npos);
     CHECK(std::count(result.Err.begin(), result.Err.end(), '\n') == 1);
+}
+
+// The last matrix pulled out in the middle of an hour's hold: the play ends at once.
+TEST_CASE("held")
+{
+    HostLink host;
+    const std::string node = host.Plug(device::kLedMatrix.VendorId, 0x0140, "led_matrix");
+    const std::vector<std::string> paths = MatrixPaths(1);
+    REQUIRE_MESSAGE(paths.size() == 1, "Wine never listed the emulated matrix");
+    LedsctlProcess play({"play", File("held.txt", Line(kF, " @3600000") + Line(kFull))});
+    REQUIRE(Frames(Receive(host, node, 9), 9) == std::vector<Rows>{kF});
+    host.Unplug(node);
+    const LedsctlResult result = play.Finish(); // a minute at most, not an hour
+    CHECK(result.Status == 1);
+    CHECK(result.Err == "ledsctl: " + paths[0] + " was pulled out\nledsctl: no LED matrix is left to play to\n");
 }
 
 TEST_CASE("ctrl-c")

@@ -4,6 +4,7 @@
 
 #include "tests/support/wine/host_link.h"
 #include "tests/ledsctl/ledsctl_process.h"
+#include "tests/ledsctl/ledsctl_usage_cases.h"
 #include "tests/support/led_reports.h"
 
 #include "windows_common/lean_windows.h"
@@ -12,6 +13,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 #include <string>
@@ -162,10 +164,7 @@ TEST_CASE("read")
 TEST_CASE("usage errors")
 {
     Devices& devices = Devices::Get();
-    const struct {
-        std::vector<std::string> Arguments;
-        std::string Message;
-    } cases[] = {
+    std::vector<UsageCase> cases = {
         {{"set", "01", "02", "04", "08", "100", "20", "40", "80"},
          "ledsctl: set: row 4 value \"100\" is not one or two hex digits\n"},
         {{"set", "01", "02"}, "ledsctl: set takes 8 row values (or one of 16 hex digits), not 2\n"},
@@ -184,6 +183,8 @@ TEST_CASE("usage errors")
         {{"fill", "--device", "a", "--device", "b"}, "ledsctl: --device given twice\n"},
         {{"frobnicate", "--version"}, "ledsctl: unknown command \"frobnicate\"\n"},
     };
+    for (const UsageCase& unused : kUnusedOptionCases)
+        cases.push_back({unused.Arguments, "ledsctl: " + unused.Message + "\n"});
     for (const auto& c : cases) {
         CAPTURE(c.Message);
         const LedsctlResult result = RunLedsctl(c.Arguments);
@@ -227,12 +228,20 @@ TEST_CASE("lost output")
     Devices& devices = Devices::Get();
     for (const LedsctlOutput output : {LedsctlOutput::Broken, LedsctlOutput::Missing}) {
         for (const std::vector<std::string>& arguments :
-             std::vector<std::vector<std::string>>{{"--version"}, {"--help"}, {"list"}, {"list", "--all"}}) {
+             std::vector<std::vector<std::string>>{{"--version"},
+                                                   {"--help"},
+                                                   {"list"},
+                                                   {"list", "--all"},
+                                                   {"text", "Hi", "--frames"},
+                                                   {"text", std::string(200, 'W'), "--frames"}}) {
             CAPTURE(static_cast<int>(output));
             CAPTURE(arguments.back());
             const LedsctlResult result = RunLedsctl(arguments, output);
             CHECK(result.Status == 4);
+            // One line, with the reason.
             CHECK(result.Err.starts_with("ledsctl: standard output: "));
+            CHECK(result.Err.find("write failed") == std::string::npos);
+            CHECK(std::count(result.Err.begin(), result.Err.end(), '\n') == 1);
         }
     }
     CHECK(devices.Host.Written(devices.Short, 0).empty());
