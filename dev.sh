@@ -3,7 +3,8 @@
 #   run          starts it
 #   test         runs every test, the Windows build's under Wine too
 #   reliability  runs the tests under AddressSanitizer and UBSan, the widget
-#                tests under valgrind, and the descriptor fuzzer for a minute
+#                tests under valgrind, the descriptor fuzzer for a minute and
+#                the file formats' fuzzer for ten seconds a format
 #   bench        prints the benchmark figures
 #   screenshot-windows  remakes docs/screenshot-windows.png under Wine
 # Installs only what is missing.
@@ -12,6 +13,8 @@ cd "$(dirname "$0")"
 
 # qt6-qpa-plugins: Qt's X11 platform, which the window needs on a desktop.
 RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libudev-dev)
+# The pictures' decoders and encoders: PNG, GIF, JPEG.
+RUN_PACKAGES+=(libspng-dev libgif-dev libturbojpeg0-dev)
 # file and dpkg-dev: CPack's Debian generator and its shlibdeps; udev: udevadm for the rule's test.
 # at-spi2-core, python3-pyatspi and dbus: the LEDs as a screen reader reads them. lintian judges the package.
 TEST_PACKAGES=(doctest-dev umockdev libumockdev-dev xvfb appstream desktop-file-utils file dpkg-dev udev
@@ -85,6 +88,13 @@ case "$1" in
         trap 'rm -rf "$corpus"' EXIT
         cp fuzz/corpus/* "$corpus"
         build-fuzz/fuzz/report_descriptor_fuzzer -max_total_time=60 -print_final_stats=1 "$corpus"
+        # The file formats' readers, briefly each (the README has the long run).
+        cmake --build build-fuzz --target file_format_fuzzer --parallel "$jobs"
+        for format in fuzz/formats/*/; do
+            format=$(basename "$format")
+            rm -rf "$corpus" && mkdir "$corpus" && cp "fuzz/formats/$format"/* "$corpus"
+            LEDS_FUZZ_FORMAT=$format build-fuzz/fuzz/file_format_fuzzer -max_total_time=10 "$corpus"
+        done
         ;;
     bench)
         build/bench/animation-bench

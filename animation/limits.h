@@ -20,6 +20,13 @@ inline constexpr std::size_t kMaxLineLength = 1024;
 inline constexpr std::size_t kMaxImageBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxImageFrames = 10'000;
 
+// The largest picture a header may declare, 16 megapixels, checked before
+// anything is decoded; and the most pixels a whole picture may decode to,
+// all its frames together, so that a small file of many frames on a large
+// canvas costs no more than a few large pictures.
+inline constexpr unsigned long long kMaxPicturePixels = 16ull * 1024 * 1024;
+inline constexpr unsigned long long kMaxDecodedPixels = 16 * kMaxPicturePixels;
+
 // The longest a frame may stay: an hour, as the longest wait of the options.
 inline constexpr std::chrono::milliseconds kMaxHold{3'600'000};
 

@@ -29,8 +29,11 @@ const char* const kHelpText = "\n"
                               "                row values or sixteen digits as for set, optionally followed\n"
                               "                by @MS, how long it stays; blank lines and # comments skipped\n"
                               "  text          scrolls MESSAGE (printable ASCII) from right to left\n"
-                              "  image         shows a PBM or PGM picture: 8x8 is one frame, a strip 8 wide\n"
-                              "                or 8 high several; grey above LEVEL (default half) lights\n"
+                              "  image         shows a picture (PNG, GIF, JPEG, BMP, PBM, PGM) or another\n"
+                              "                editor's file: 8x8 is one frame, a strip 8 wide or 8 high\n"
+                              "                several, a GIF's frames for their own times; grey above LEVEL\n"
+                              "                (default half) lights\n"
+                              "  convert       writes IN's frames to OUT as --to or OUT's extension says\n"
                               "  identify      blinks the matrix for two seconds, then shows what it showed\n"
                               "\n"
                               "  --device PATH   only the matrix at PATH: a node list prints, or a path to it\n"
@@ -45,6 +48,10 @@ const char* const kHelpText = "\n"
                               "  --loop [N]      shows the frames N times, or until stopped (not with -)\n"
                               "  --speed COLUMNS columns per second text scrolls by (default 10)\n"
                               "  --threshold LEVEL  the grey level above which a pixel lights\n"
+                              "  --format F      what FILE is where its content does not tell (man ledsctl)\n"
+                              "  --fit           scales a picture of another size to fit 8x8\n"
+                              "  --dither ordered|diffusion  grey by a Bayer pattern or by Floyd-Steinberg\n"
+                              "  --to F, --scale N  convert's format, and pixels per LED in PNG and GIF\n"
                               "  --frames        prints the frames in the play format instead of showing them\n"
                               "                  (so not with --device, --wait, --loop or --clear-on-exit)\n"
                               "  --clear-on-exit darkens the matrices when the play ends or is stopped\n"
@@ -191,7 +198,7 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         if (given.contains(conflict.Given) && given.contains(conflict.With))
             return UsageError{std::string(conflict.Message)};
 
-    if (ShowsFrames(invocation.Command)) {
+    if (ShowsFrames(invocation.Command) || invocation.Command == Verb::Convert) {
         if (auto error = FinishShowCommand(name, positional, invocation))
             return *error;
     } else if (name == "set") {

@@ -13,7 +13,7 @@
 
 namespace ledsctl {
 
-enum class Verb { List, Set, Read, Help, Version, Play, Text, Image, Identify };
+enum class Verb { List, Set, Read, Help, Version, Play, Text, Image, Identify, Convert };
 
 // What one run of ledsctl is asked to do, checked: a value here is never
 // outside what the command accepts.

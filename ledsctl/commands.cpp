@@ -344,6 +344,7 @@ int RunCommand(const Invocation& invocation, device::DeviceList& devices, loops:
         return ShowFrames(invocation, devices, loop, out, err);
     case Verb::Help:
     case Verb::Version:
+    case Verb::Convert: // before any device: RunProgram's
         break;
     }
     return kUsage;

@@ -17,7 +17,7 @@ const std::vector<CommandSpec>& Commands()
         {"clear", Verb::Set, "", std::nullopt},           {"fill", Verb::Set, "", std::nullopt},
         {"read", Verb::Read, "", std::nullopt},           {"play", Verb::Play, "[FILE|-]", std::nullopt},
         {"text", Verb::Text, "MESSAGE", std::nullopt},    {"image", Verb::Image, "FILE", std::nullopt},
-        {"identify", Verb::Identify, "", Option::Device},
+        {"identify", Verb::Identify, "", Option::Device}, {"convert", Verb::Convert, "IN|- OUT|-", std::nullopt},
     };
     return commands;
 }
@@ -51,7 +51,12 @@ const std::vector<OptionSpec>& Options()
         {"--interval", Option::Interval, OptionValue::Required, "MS", {"play", "image"}},
         {"--loop", Option::Loop, OptionValue::OptionalCount, "N", {"play", "text", "image"}},
         {"--speed", Option::Speed, OptionValue::Required, "COLUMNS", {"text"}},
-        {"--threshold", Option::Threshold, OptionValue::Required, "LEVEL", {"image"}},
+        {"--format", Option::Format, OptionValue::Required, "FORMAT", {"play", "image", "convert"}},
+        {"--fit", Option::Fit, OptionValue::None, "", {"play", "image", "convert"}},
+        {"--threshold", Option::Threshold, OptionValue::Required, "LEVEL", {"play", "image", "convert"}},
+        {"--dither", Option::Dither, OptionValue::Required, "ordered|diffusion", {"play", "image", "convert"}},
+        {"--to", Option::To, OptionValue::Required, "FORMAT", {"convert"}},
+        {"--scale", Option::Scale, OptionValue::Required, "N", {"convert"}},
         {"--frames", Option::Frames, OptionValue::None, "", {"text", "image"}},
         {"--clear-on-exit", Option::ClearOnExit, OptionValue::None, "", {"play", "text", "image"}},
     };
@@ -63,6 +68,7 @@ const std::vector<OptionConflict>& OptionConflicts()
     // --frames prints the frames and shows them on no matrix.
     static const std::vector<OptionConflict> conflicts = {
         {Option::ClearOnExit, Option::Frames, "--clear-on-exit shows nothing with --frames"},
+        {Option::Dither, Option::Threshold, "--dither and --threshold are two ways to light grey: give one"},
         {Option::Loop, Option::Frames, "--loop repeats nothing with --frames: it prints each frame once"},
         {Option::Device, Option::Frames, "--device reaches no matrix with --frames"},
         {Option::Wait, Option::Frames, "--wait waits for no matrix with --frames"},

@@ -13,7 +13,25 @@ namespace ledsctl {
 // which options a command uses. The parser refuses an option a command
 // does not take, and --help's usage lines are made from these tables.
 
-enum class Option { All, Device, Timeout, Wait, Rotate, Flip, Interval, Loop, Speed, Threshold, Frames, ClearOnExit };
+enum class Option {
+    All,
+    Device,
+    Timeout,
+    Wait,
+    Rotate,
+    Flip,
+    Interval,
+    Loop,
+    Speed,
+    Threshold,
+    Frames,
+    ClearOnExit,
+    Format,
+    Fit,
+    Dither,
+    To,
+    Scale,
+};
 
 enum class OptionValue {
     None,          // --frames

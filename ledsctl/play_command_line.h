@@ -23,12 +23,13 @@ bool ShowsFrames(Verb verb);
 bool FollowsDevices(Verb verb);
 
 // Takes the value of one of --rotate, --flip, --interval, --loop, --speed,
-// --threshold, --frames and --clear-on-exit, checked; `value` is there for
+// --threshold, --frames, --clear-on-exit and the file formats' --format,
+// --fit, --dither, --to and --scale, checked; `value` is there for
 // each that needs one (and for --loop N).
 std::optional<UsageError> ApplyShowOption(Option option, std::optional<std::string_view> value, ShowRequest& show);
 
-// Checks the arguments after the options of play, text, image and identify,
-// and what the options leave to check together.
+// Checks the arguments after the options of play, text, image, identify and
+// convert, and what the options leave to check together.
 std::optional<UsageError> FinishShowCommand(std::string_view name, const std::vector<std::string_view>& positional,
                                             Invocation& invocation);
 

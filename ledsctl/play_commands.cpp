@@ -5,7 +5,8 @@
 #include "ledsctl/commands.h"
 #include "device/led_matrix.h"
 #include "animation/limits.h"
-#include "animation/netpbm_image.h"
+#include "animation/file_format.h"
+#include "ledsctl/binary_streams.h"
 #include "animation/scrolling_text.h"
 #include "ledsctl/standard_streams.h"
 
@@ -42,6 +43,36 @@ std::optional<std::string> ReadBounded(const std::string& path, std::size_t limi
         return std::nullopt;
     }
     return bytes;
+}
+
+// All of a stream, at most `limit` bytes; nothing when it fails or is larger.
+std::optional<std::string> ReadStream(std::FILE* in, std::size_t limit, std::string& why)
+{
+    std::string bytes;
+    char chunk[64 * 1024];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        bytes.append(chunk, got);
+        if (bytes.size() > limit) {
+            why = "larger than " + std::to_string(limit) + " bytes";
+            return std::nullopt;
+        }
+    }
+    if (std::ferror(in)) {
+        why = "read failed";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The frames of a file in the format --format names, else the one its
+// content shows, else `otherwise`.
+std::variant<std::vector<animation::Frame>, std::string>
+ReadAnyFormat(const std::string& bytes, const ShowRequest& show, animation::FileFormat otherwise)
+{
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const animation::FileFormat format = show.Format.value_or(animation::DetectFormat(data).value_or(otherwise));
+    return animation::ReadAnimation(format, data, show.Picture);
 }
 
 int Refuse(std::FILE* err, const std::string& what, const std::string& why)
@@ -97,13 +128,10 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
         const auto text = ReadBounded(show.What, animation::kMaxFileBytes, why);
         if (!text)
             return Refuse(err, show.What, why);
-        auto parsed = animation::ParseFrames(*text);
-        if (const auto* error = std::get_if<animation::FrameError>(&parsed))
-            return Refuse(err, show.What, animation::Describe(*error));
-        auto& frames = std::get<std::vector<animation::Frame>>(parsed);
-        if (frames.empty())
-            return Refuse(err, show.What, "holds no frame");
-        return Listed(std::move(frames), show);
+        auto parsed = ReadAnyFormat(*text, show, animation::FileFormat::Play);
+        if (const auto* refusal = std::get_if<std::string>(&parsed))
+            return Refuse(err, show.What, *refusal);
+        return Listed(std::move(std::get<std::vector<animation::Frame>>(parsed)), show);
     }
 
     std::vector<animation::Frame> frames;
@@ -119,15 +147,53 @@ std::variant<PreparedPlay, int> PreparePlay(const Invocation& invocation, loops:
         const auto bytes = ReadBounded(show.What, animation::kMaxImageBytes, why);
         if (!bytes)
             return Refuse(err, show.What, why);
-        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-        const auto pictured = animation::ImageFrames({data, bytes->size()}, show.Threshold);
+        // What the content does not tell is taken as netpbm, whose message
+        // says what it found.
+        auto pictured = ReadAnyFormat(*bytes, show, animation::FileFormat::Netpbm);
         if (const auto* refusal = std::get_if<std::string>(&pictured))
             return Refuse(err, show.What, *refusal);
-        frames = Held(std::get<std::vector<animation::MatrixRows>>(pictured), show.Interval);
+        frames = std::move(std::get<std::vector<animation::Frame>>(pictured));
+        for (animation::Frame& frame : frames)
+            frame.Hold = frame.Hold.value_or(show.Interval);
     }
     if (show.PrintFrames)
         return PrintFrames(frames, show.Turned, out);
     return Listed(std::move(frames), show);
+}
+
+int Convert(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err)
+{
+    const ShowRequest& show = invocation.Show;
+    BinaryStandardStreams();
+    std::string why;
+    const auto bytes = show.FromStandardInput() ? ReadStream(in, animation::kMaxFileBytes, why)
+                                                : ReadBounded(show.What, animation::kMaxFileBytes, why);
+    const std::string inName = show.FromStandardInput() ? "standard input" : show.What;
+    if (!bytes)
+        return Refuse(err, inName, why);
+    auto read = ReadAnyFormat(*bytes, show, animation::FileFormat::Play);
+    if (const auto* refusal = std::get_if<std::string>(&read))
+        return Refuse(err, inName, *refusal);
+    animation::WriteOptions options;
+    options.Scale = show.Scale;
+    const auto written = animation::WriteAnimation(*show.To, std::get<std::vector<animation::Frame>>(read), options);
+    if (const auto* refusal = std::get_if<std::string>(&written))
+        return Refuse(err, show.Output, *refusal);
+    const auto& file = std::get<std::vector<std::uint8_t>>(written);
+
+    const bool toStandardOutput = show.Output == "-";
+    std::FILE* target = toStandardOutput ? out : std::fopen(show.Output.c_str(), "wb");
+    if (!target) {
+        std::fprintf(err, "ledsctl: %s: %s\n", show.Output.c_str(), std::strerror(errno));
+        return kTransferFailed;
+    }
+    const bool wrote = std::fwrite(file.data(), 1, file.size(), target) == file.size();
+    const bool flushed = toStandardOutput ? std::fflush(target) == 0 : std::fclose(target) == 0;
+    if (!wrote || !flushed) {
+        std::fprintf(err, "ledsctl: %s: write failed\n", toStandardOutput ? "standard output" : show.Output.c_str());
+        return kTransferFailed;
+    }
+    return kDone;
 }
 
 int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList& devices,

@@ -37,4 +37,8 @@ int RunPlay(PreparedPlay& play, const Invocation& invocation, device::DeviceList
 int Identify(device::DeviceList& devices, loops::RunnableEventLoop& loop, const Player::Targets& targets,
              std::FILE* err);
 
+// convert: reads IN (or standard input) and writes OUT (or standard
+// output) in the format asked; touches no device. Returns the exit code.
+int Convert(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err);
+
 } // namespace ledsctl

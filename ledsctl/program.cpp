@@ -3,6 +3,7 @@
 #include "ledsctl/command_line.h"
 #include "ledsctl/commands.h"
 #include "ledsctl/play_command_line.h"
+#include "ledsctl/play_commands.h"
 #include "ledsctl/standard_streams.h"
 
 #include "device/led_matrix.h"
@@ -30,6 +31,8 @@ int Run(const std::vector<std::string>& words)
     if (invocation.Command == Verb::Version) {
         return WriteOutput(stdout, "ledsctl " LEDS_VERSION "\n") ? kDone : kTransferFailed;
     }
+    if (invocation.Command == Verb::Convert)
+        return Convert(invocation, stdin, stdout, stderr);
 
     // Only --wait and a play follow device changes (a matrix plugged in
     // joins the play), and only list --all needs what a collection of

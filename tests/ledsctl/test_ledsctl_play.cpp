@@ -78,6 +78,11 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
             for (int column = 0; column < 8; ++column)
                 strip += ((row >> column) & 1) ? "1 " : "0 ";
     const std::string pbm = folder.File("strip.pbm", strip);
+    // The same frames as a GIF and as the web editor's words, made by convert.
+    const std::string gif = folder.Path + "/heart.gif";
+    REQUIRE(RunChild(kLedsctl, {"convert", heart, gif}).Status == 0);
+    const std::string words = folder.Path + "/heart.words";
+    REQUIRE(RunChild(kLedsctl, {"convert", heart, words, "--to", "hex"}).Status == 0);
 
     const struct {
         std::vector<std::string> Arguments;
@@ -91,6 +96,12 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
         {{"play", folder.File("f2.txt", Line(kF, "")), "--rotate", "90", "--flip", "vertical"},
          {{0, 0, 0, 0, 0x80, 0xA0, 0xA0, 0xF0}}},
         {{"image", pbm, "--interval", "20"}, {kF, kDiagonal}},
+        {{"image", gif}, {kHeart, kDiagonal, kF}},
+        {{"play", gif, "--flip", "vertical"},
+         {{0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18},
+          {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
+          {0, 0, 0, 0, 0x01, 0x07, 0x01, 0x0F}}},
+        {{"play", words, "--format", "hex", "--interval", "20"}, {kHeart, kDiagonal, kF}},
         {{"image", pbm, "--interval", "20", "--loop=2", "--flip", "horizontal"},
          {{0xF0, 0x80, 0xE0, 0x80, 0, 0, 0, 0},
           {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
@@ -108,6 +119,12 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
         CheckPlayed(Frames(devices.Fake.Written(devices.Long, 17 * c.Expected.size()), 17), c.Expected, result.Err);
         CHECK(devices.Fake.Written(devices.Stranger, 0).empty());
     }
+
+    // convert keeps the holds a GIF keeps: its own, and 100 ms for the rest.
+    const ChildResult back = RunChild(kLedsctl, {"convert", gif, "-", "--to", "play"});
+    CHECK(back.Status == 0);
+    CHECK(back.Out == "18 3C 7E FF FF 7E 3C 18 @20\n01 02 04 08 10 20 40 80 @100\n0F 01 07 01 00 00 00 00 @30\n");
+    CHECK(devices.NothingWritten());
 
     // text shows what --frames prints, and --frames shows nothing.
     const ChildResult printed = RunChild(kLedsctl, {"text", "Hi", "--frames", "--speed", "50"});
@@ -188,6 +205,12 @@ TEST_CASE("a bad frame, file or picture is refused with what is wrong, and nothi
         {{"play", folder.Path + "/absent.txt"}, folder.Path + "/absent.txt: No such file or directory"},
         {{"image", wide}, wide + ": 10x8 pixels; a picture is 8x8, 8 wide and 8*k high, or 8*k wide and 8 high"},
         {{"image", colour}, colour + ": not a PBM or PGM file (it begins \"P6\")"},
+        {{"image", folder.File("cut.gif", std::string("GIF89a\x08\x00\x08\x00\x00\x00\x00\x2C", 14))},
+         folder.Path + "/cut.gif: truncated in an image descriptor"},
+        {{"play",
+          folder.File("big.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0", 24))},
+         folder.Path + "/big.png: 100000x100000 pixels: larger than 16 megapixels"},
+        {{"image", folder.File("wide.bmp", "BM")}, folder.Path + "/wide.bmp: truncated: no bitmap header"},
         {{"text", "caf\xC3\xA9"}, "text: character 4 (0xC3) is not printable ASCII"},
         // The whole message, past the NUL.
         {{"play", nul}, nul + ": line 1: row 7 value \"8\\x00G\" is not one or two hex digits"},
@@ -221,7 +244,18 @@ TEST_CASE("bad options of the new commands are usage errors that name the fault"
          "--speed \"fast\" is not a whole number of columns per second from 1 to 1000"},
         {{"image", "p.pbm", "--threshold", "-1"}, "--threshold \"-1\" is not a grey level from 0 to 65535"},
         {{"play", "f", "--speed", "5"}, "--speed is for text only"},
-        {{"text", "hi", "--threshold", "5"}, "--threshold is for image only"},
+        {{"text", "hi", "--threshold", "5"}, "--threshold is for play, image and convert"},
+        {{"text", "hi", "--fit"}, "--fit is for play, image and convert"},
+        {{"image", "p", "--scale", "2"}, "--scale is for convert only"},
+        {{"image", "p", "--format", "tiff"},
+         "--format \"tiff\" is not play, png, gif, jpeg, bmp, netpbm, hex, c, c-bits, leds"},
+        {{"image", "p", "--dither", "noise"}, "--dither \"noise\" is not ordered or diffusion"},
+        {{"image", "p", "--dither", "ordered", "--threshold", "3"},
+         "--dither and --threshold are two ways to light grey: give one"},
+        {{"convert", "a"}, "convert takes IN and OUT, not 1 arguments"},
+        {{"convert", "a", "b.xyz"},
+         "convert: \"b.xyz\" does not say its format: give --to play, png, gif, hex, c, c-bits"},
+        {{"convert", "a", "-", "--to", "jpeg"}, "--to \"jpeg\" is read, not written: play, png, gif, hex, c, c-bits"},
         {{"play", "f", "--frames"}, "--frames is for text and image"},
         {{"set", "0102040810204080", "--loop"}, "--loop is for play, text and image"},
         {{"text", "hi", "--frames=yes"}, "--frames takes no value"},

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -194,6 +196,32 @@ TEST_CASE("usage errors")
     CHECK(devices.Host.Written(devices.Short, 0).empty());
     CHECK(devices.Host.Written(devices.Long, 0).empty());
     CHECK(RunLedsctl({"--version"}).Out == "ledsctl " LEDS_VERSION "\n");
+}
+
+// The file formats through WIC: frames written as a GIF and a PNG and read
+// back, the GIF with its holds; binary files pass through unchanged.
+TEST_CASE("file formats")
+{
+    Devices& devices = Devices::Get();
+    const std::string heart = "ledsctl-formats-heart.txt";
+    std::ofstream(heart, std::ios::binary) << "18 3C 7E FF FF 7E 3C 18 @20\r\n0102040810204080\r\n";
+    const std::string expected = "18 3C 7E FF FF 7E 3C 18 @20\n01 02 04 08 10 20 40 80 @100\n";
+    // The GIF 2 pixels per LED, read back fitted; the PNG a strip of 8x16.
+    for (const char* picture : {"ledsctl-formats-heart.gif", "ledsctl-formats-heart.png"}) {
+        CAPTURE(picture);
+        const bool gif = std::string(picture).ends_with(".gif");
+        CHECK(RunLedsctl({"convert", heart, picture, "--scale", gif ? "2" : "1"}).Status == 0);
+        const LedsctlResult back = RunLedsctl({"convert", picture, "-", "--to", "play", "--fit"});
+        CHECK(back.Status == 0);
+        CHECK(back.Err.empty());
+        // A PNG keeps no frame times.
+        CHECK(back.Out == (gif ? expected : "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80\n"));
+        std::remove(picture);
+    }
+    const LedsctlResult words = RunLedsctl({"convert", heart, "-", "--to", "hex"});
+    CHECK(words.Out == "183C7EFFFF7E3C18\n8040201008040201\n");
+    std::remove(heart.c_str());
+    CHECK(devices.Host.Written(devices.Short, 0).empty());
 }
 
 // Interface paths are names of Windows' own: any letter case, and either
