@@ -3,7 +3,9 @@
 //   1  a bare 234 x 234 window titled "LEDs"
 //   2  the same with one text label
 //   3  a plain Qt version of the same window: 64 checkable tool buttons,
-//      8 line edits of at most 2 characters showing "00", 3 push buttons
+//      8 line edits of at most 2 characters showing "00", 3 push buttons,
+//      in a main window with the program's menu bar (the same menus, items
+//      and keys, doing nothing)
 // Each prints, at its first exposed frame, the nanoseconds since
 // LEDS_LAUNCH_NS (the parent's monotonic clock when it started the probe)
 // and its peak resident memory so far (VmHWM, KiB), then exits at once.
@@ -14,11 +16,13 @@
 
 #if LEDS_PROBE_KIND == 0
 #include "device/hid_backend.h"
-#include "qt/leds_widget.h"
+#include "qt/editor_window_widget.h"
 #include "qt/qt_event_loop.h"
 #else
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
 #endif
@@ -92,6 +96,56 @@ void FillPlainWindow(QWidget& window)
     for (int i = 0; i < 3; ++i)
         (new QPushButton(QString::fromLatin1(labels[i]), &window))->setGeometry(8 + i * 66, 200, 49, 25);
 }
+
+// The program's menu bar, as stock actions with the same texts and keys.
+void AddMenus(QMainWindow& window)
+{
+    struct Item {
+        const char* Text;
+        QKeySequence Keys;
+    };
+    const auto add = [](QMenu* menu, std::initializer_list<Item> items) {
+        for (const Item& item : items)
+            menu->addAction(QString::fromLatin1(item.Text))->setShortcut(item.Keys);
+    };
+    add(window.menuBar()->addMenu(QStringLiteral("&File")),
+        {{"&New", QKeySequence::New},
+         {"&Open...", QKeySequence::Open},
+         {"&Save", QKeySequence::Save},
+         {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+         {"&Import picture...", {}},
+         {"&Export...", QKeySequence(Qt::CTRL | Qt::Key_E)},
+         {"&Quit", QKeySequence::Quit}});
+    QMenu* edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit, {{"&Undo", QKeySequence::Undo},
+               {"&Redo", QKeySequence::Redo},
+               {"&Copy", QKeySequence::Copy},
+               {"&Paste", QKeySequence::Paste}});
+    for (QMenu* into : {edit, edit->addMenu(QStringLiteral("On e&very frame"))})
+        add(into, {{"&Invert", QKeySequence(Qt::CTRL | Qt::Key_I)},
+                   {"Shift &up", QKeySequence(Qt::ALT | Qt::Key_Up)},
+                   {"Shift &down", QKeySequence(Qt::ALT | Qt::Key_Down)},
+                   {"Shift &left", QKeySequence(Qt::ALT | Qt::Key_Left)},
+                   {"Shift &right", QKeySequence(Qt::ALT | Qt::Key_Right)},
+                   {"R&otate left", QKeySequence(Qt::CTRL | Qt::Key_L)},
+                   {"Ro&tate right", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                   {"&Flip left-right", QKeySequence(Qt::CTRL | Qt::Key_H)},
+                   {"Flip top-&bottom", QKeySequence(Qt::CTRL | Qt::Key_J)}});
+    add(window.menuBar()->addMenu(QStringLiteral("F&rames")),
+        {{"&New frame", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+         {"&Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D)},
+         {"De&lete", QKeySequence(Qt::ALT | Qt::Key_Delete)},
+         {"Move &earlier", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp)},
+         {"Move la&ter", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown)},
+         {"&Previous", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+         {"Ne&xt", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+         {"&Hold time...", QKeySequence(Qt::CTRL | Qt::Key_T)},
+         {"Pl&ay", QKeySequence(Qt::Key_F5)},
+         {"L&oop", {}},
+         {"&Show frames", {}}});
+    add(window.menuBar()->addMenu(QStringLiteral("&Help")),
+        {{"&Keyboard shortcuts", QKeySequence::HelpContents}, {"&About LEDs", {}}});
+}
 #endif
 
 } // namespace
@@ -102,15 +156,21 @@ int main(int argc, char* argv[])
     QApplication app(qtArgc, argv);
 #if LEDS_PROBE_KIND == 0
     qt::QtEventLoop loop;
-    qt::LedsWidget window(device::CreatePlatformHidBackend(loop), loop);
+    qt::EditorWindowWidget window(device::CreatePlatformHidBackend(loop), loop);
+#elif LEDS_PROBE_KIND == 3
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("LEDs"));
+    auto* form = new QWidget(&window);
+    form->setFixedSize(234, 234);
+    FillPlainWindow(*form);
+    window.setCentralWidget(form);
+    AddMenus(window);
 #else
     QWidget window;
     window.setWindowTitle(QStringLiteral("LEDs"));
     window.setFixedSize(234, 234);
 #if LEDS_PROBE_KIND == 2
     new QLabel(QStringLiteral("LEDs"), &window);
-#elif LEDS_PROBE_KIND == 3
-    FillPlainWindow(window);
 #endif
 #endif
     FirstFrame probe;

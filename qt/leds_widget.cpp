@@ -34,12 +34,20 @@ QWidget* WithFormFont(QWidget* parent)
 
 QRect Geometry(const editor::form_layout::Box& box) { return QRect(box.Left, box.Top, box.Width, box.Height); }
 
+// A window of its own has a title bar without maximise; a part of another
+// window is a plain child.
+Qt::WindowFlags FormFlags(const QWidget* parent)
+{
+    if (parent)
+        return Qt::Widget;
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
 } // namespace
 
 LedsWidget::LedsWidget(std::unique_ptr<device::HidBackend> backend, loops::EventLoop& loop, QWidget* parent)
-    : QWidget(WithFormFont(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                        Qt::WindowCloseButtonHint),
+    : QWidget(WithFormFont(parent), FormFlags(parent)),
       deviceLoop_(loop),
       editor_(std::move(backend), deviceLoop_, [this](const editor::PatternChange& change) { Draw(change); })
 {
@@ -158,7 +166,7 @@ void LedsWidget::Draw(const editor::PatternChange& change)
 void LedsWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shownBefore_)
+    if (shownBefore_ || !isWindow())
         return;
     shownBefore_ = true;
     CentreOnPrimaryScreen();

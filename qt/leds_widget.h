@@ -12,14 +12,16 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace qt {
 
-// The LEDs window on Qt Widgets, a view of its MatrixEditor: it makes its
+// The LEDs form on Qt Widgets, a view of its MatrixEditor: it makes its
 // controls from the form's layout, draws the pattern and hands the user's
 // input to the editor. The device list starts on the loop's turn after the
-// first frame, so the window shows before any device is looked at.
+// first frame, so the window shows before any device is looked at. Without
+// a parent it is a window of its own; with one, a part of that window.
 class LedsWidget : public QWidget {
     // What the editor posts waits here for the first frame. Made before the
     // editor and gone after it.
@@ -38,6 +40,10 @@ public:
     RowFieldWidget* Field(int r) const { return fields_.at(std::size_t(r)); }
     // The push button that does `command`.
     PushButtonWidget* PushButton(editor::form_layout::Command command) const;
+
+    // Runs `call` once the device list has started (and so the matrices
+    // are known), on the loop's turn after the first frame, or later.
+    void AfterDevicesStart(std::function<void()> call) { deviceLoop_.Post(std::move(call)); }
 
     editor::MatrixEditor& Editor() { return editor_; }
     const editor::MatrixEditor& Editor() const { return editor_; }

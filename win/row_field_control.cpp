@@ -7,6 +7,9 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace win {
 
 namespace {
@@ -18,6 +21,24 @@ std::wstring WindowText(HWND window)
     std::wstring text(std::size_t(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(std::size_t(::GetWindowTextW(window, text.data(), int(text.size()))));
     return text;
+}
+
+// The width of the widest text a field holds in `font`: its widest hex
+// digit, twice.
+int WidestTextWidth(HWND window, HFONT font)
+{
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    int widest = 0;
+    for (const wchar_t digit : std::wstring_view(L"0123456789ABCDEFabcdef")) {
+        const wchar_t twice[2] = {digit, digit};
+        SIZE size{};
+        if (::GetTextExtentPoint32W(dc, twice, 2, &size) && size.cx > widest)
+            widest = int(size.cx);
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return widest;
 }
 
 } // namespace
@@ -42,6 +63,49 @@ RowFieldControl::~RowFieldControl()
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
     }
+    if (ownFont_)
+        ::DeleteObject(ownFont_);
+}
+
+bool RowFieldControl::DigitsFit(HFONT font) const
+{
+    RECT room{};
+    ::SendMessageW(window_, EM_GETRECT, 0, LPARAM(&room));
+    return WidestTextWidth(window_, font) <= room.right - room.left;
+}
+
+void RowFieldControl::SetFittingFont(HFONT font, bool redraw)
+{
+    HFONT old = ownFont_;
+    ownFont_ = nullptr;
+    ::DefSubclassProc(window_, WM_SETFONT, WPARAM(font), MAKELPARAM(redraw, 0));
+    if (font && !DigitsFit(font)) {
+        // No margins first (the control keeps a pixel of its own on each
+        // side); where that leaves too little room, the largest smaller copy
+        // of the face that fits.
+        ::SendMessageW(window_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+        LOGFONTW given{};
+        if (!DigitsFit(font) && ::GetObjectW(font, sizeof given, &given) == sizeof given) {
+            const int givenHeight = std::abs(given.lfHeight);
+            LOGFONTW smaller = given;
+            for (int height = givenHeight - 1; height > 0; --height) {
+                smaller.lfHeight = -height;
+                smaller.lfWidth = ::MulDiv(given.lfWidth, height, givenHeight);
+                HFONT candidate = ::CreateFontIndirectW(&smaller);
+                if (!candidate)
+                    break;
+                if (DigitsFit(candidate) || height == 1) {
+                    ownFont_ = candidate;
+                    ::DefSubclassProc(window_, WM_SETFONT, WPARAM(candidate), MAKELPARAM(redraw, 0));
+                    ::SendMessageW(window_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+                    break;
+                }
+                ::DeleteObject(candidate);
+            }
+        }
+    }
+    if (old)
+        ::DeleteObject(old);
 }
 
 std::string RowFieldControl::Text() const { return windows_common::Utf8FromWide(WindowText(window_)); }
@@ -100,6 +164,12 @@ LRESULT CALLBACK RowFieldControl::Subclass(HWND window, UINT message, WPARAM wPa
             return answer;
         break;
     }
+    case WM_SETFONT:
+        if (RowFieldControl* self = WindowObject<RowFieldControl>(window)) {
+            self->SetFittingFont(HFONT(wParam), LOWORD(lParam) != 0);
+            return 0;
+        }
+        break;
     case WM_CHAR:
         // Enter and Esc in a field do nothing (no beep either).
         if (wParam == VK_RETURN || wParam == VK_ESCAPE)

@@ -14,6 +14,12 @@ namespace win {
 // by the user reaches OnEdited: the control notifies when the same text is
 // set again too, and when the program writes the text, which SetText()
 // records first as the text last seen.
+//
+// Its box is the form's at any DPI, and its two digits show whole in it
+// whatever face the system gives for the form's font: the font the window
+// sets (WM_SETFONT) is measured against the room the box leaves, and where
+// the widest two digits do not fit, the margins narrow and then the font
+// shrinks, the control keeping a smaller copy of its own.
 class RowFieldControl {
 public:
     RowFieldControl(HWND parent, const editor::form_layout::Box& bounds, int dpi);
@@ -39,6 +45,9 @@ public:
 private:
     static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR data);
+    // Sets `font`, or a smaller copy of it where the digits do not fit.
+    void SetFittingFont(HFONT font, bool redraw);
+    bool DigitsFit(HFONT font) const;
 
     HWND window_ = nullptr;
     editor::form_layout::Box bounds_;
@@ -46,6 +55,7 @@ private:
     std::wstring lastText_; // the text last seen, the user's or the program's
     std::wstring name_;
     std::wstring description_;
+    HFONT ownFont_ = nullptr; // the smaller copy, when the window's font is too wide
 };
 
 } // namespace win

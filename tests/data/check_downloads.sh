@@ -23,7 +23,8 @@ mkdir -p "$work/home"
 export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-"$wine_tools/make-wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1
+"$wine_tools/make-wine-prefix.sh" "$WINEPREFIX" >"$work/prefix.log" 2>&1 || {
+    cat "$work/prefix.log"; echo "FAIL: the Wine prefix could not be made"; exit 1; }
 
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\LEDs'
 entry() { "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'; }

@@ -19,6 +19,7 @@ expected=$(printf '%s\n' \
     ./usr/share/icons/hicolor/scalable/apps/org.ledseditor.leds.svg \
     ./usr/share/man/man1/leds.1.gz \
     ./usr/share/man/man1/ledsctl.1.gz \
+    ./usr/share/mime/packages/org.ledseditor.leds.xml \
     ./usr/share/metainfo/org.ledseditor.leds.metainfo.xml | sort)
 if [ "$files" != "$expected" ]; then
     echo "package files differ:"; diff <(echo "$expected") <(echo "$files") || true; exit 1

@@ -2,19 +2,29 @@
 # The udev rule run by udev itself: `udevadm test` over emulated device
 # trees (umockdev-run), in a private mount namespace whose rules folders
 # hold our rule alone, so the machine's own rules are neither read nor
-# touched. Each case is a hidraw node and whether it gets the uaccess tag.
+# touched; a user other than root runs it as root of a user namespace of its
+# own. Each case is a hidraw node and whether it gets the uaccess tag and the
+# group plugdev with mode 0660.
 set -uo pipefail
 rule=$1
 for tool in udevadm umockdev-run unshare; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 if [ -z "${LEDS_IN_PRIVATE_MOUNTS:-}" ]; then
-    unshare -m true 2>/dev/null || { echo "no private mount namespace here: skipped"; exit 77; }
-    exec env LEDS_IN_PRIVATE_MOUNTS=1 unshare -m --propagation private "$0" "$@"
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(--map-root-user)
+    unshare "${as_root[@]}" -m true 2>/dev/null ||
+        { echo "skipped: needs a private mount namespace (root, or a user namespace), which this machine refuses"; exit 77; }
+    exec env LEDS_IN_PRIVATE_MOUNTS=1 unshare "${as_root[@]}" -m --propagation private "$0" "$@"
 fi
+plugdev=$(getent group plugdev | cut -d: -f3)
+[ -n "$plugdev" ] || { echo "skipped: needs the group plugdev, which this system lacks"; exit 77; }
 for dir in /etc/udev/rules.d /usr/lib/udev/rules.d /run/udev; do
     mkdir -p "$dir" && mount -t tmpfs tmpfs "$dir" || { echo "cannot hide $dir"; exit 1; }
 done
+# udev reads this one too, where it is.
+dir=/usr/local/lib/udev/rules.d
+[ ! -d "$dir" ] || mount -t tmpfs tmpfs "$dir" || { echo "cannot hide $dir"; exit 1; }
 cp "$rule" /etc/udev/rules.d/70-leds-matrix.rules
 
 work=$(mktemp -d)
@@ -77,28 +87,31 @@ case_tree() {
 }
 
 failed=0
-check() { # case expected-tags
+check() { # case expected: its TAGS line, and the rule's GROUP and MODE
     case_tree "$1" > "$work/$1.umockdev"
     local node
     node=/sys$(head -n 1 "$work/$1.umockdev" | cut -c4-)
     # udev keeps a node's tags in its database under /run/udev: start each
     # case from none.
     find /run/udev -mindepth 1 -delete
-    local tags
-    tags=$(umockdev-run -d "$work/$1.umockdev" -- udevadm test --action=add "$node" 2>&1 | grep '^TAGS=')
-    if [ "$tags" = "$2" ]; then
-        echo "ok: $1: ${tags:-no TAGS line}"
+    local out got
+    out=$(umockdev-run -d "$work/$1.umockdev" -- udevadm test --action=add "$node" 2>&1)
+    # "hidraw0: /etc/udev/rules.d/70-leds-matrix.rules:14 GROUP 46"
+    got=$({
+        grep '^TAGS=' <<<"$out" || echo "no TAGS line"
+        sed -n 's/^.*70-leds-matrix\.rules:[0-9]* \(GROUP\|MODE\) /\1 /p' <<<"$out"
+    } | paste -sd ' ')
+    if [ "$got" = "$2" ]; then
+        echo "ok: $1: $got"
     else
-        echo "FAIL: $1: got '${tags:-no TAGS line}', want '${2:-no TAGS line}'"; failed=1
+        echo "FAIL: $1: got '$got', want '$2'"; failed=1
     fi
 }
-check usb-0140 'TAGS=:uaccess:'
-check usb-015F 'TAGS=:uaccess:'
-check usb-013F ''
-check usb-0160 ''
-check keyboard-behind-matching-hub ''
-check bluetooth-keyboard-behind-matching-dongle ''
-check device-paired-to-matching-receiver ''
-check matrix-ids-on-bluetooth ''
-check matrix-ids-on-i2c ''
+matrix="TAGS=:uaccess: GROUP $plugdev MODE 0660"
+check usb-0140 "$matrix"
+check usb-015F "$matrix"
+for name in usb-013F usb-0160 keyboard-behind-matching-hub bluetooth-keyboard-behind-matching-dongle \
+    device-paired-to-matching-receiver matrix-ids-on-bluetooth matrix-ids-on-i2c; do
+    check "$name" "no TAGS line"
+done
 exit $failed

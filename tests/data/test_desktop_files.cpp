@@ -38,12 +38,13 @@ bool AnyMatches(const QStringList& patterns, const QString& text)
 class DesktopFilesTest : public QObject {
     Q_OBJECT
 private slots:
-    void udevRuleGrantsTheSeatUserExactlyTheMatrices();
+    void udevRuleGrantsTheSeatUserAndPlugdevExactlyTheMatrices();
     void modaliasesNameExactlyTheMatrices();
     void desktopEntryStartsTheProgramPlainly();
+    void desktopEntryOpensTheAnimationType();
 };
 
-void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
+void DesktopFilesTest::udevRuleGrantsTheSeatUserAndPlugdevExactlyTheMatrices()
 {
     const QStringList ruleFiles = QDir(kDataDir).entryList({QStringLiteral("*.rules")}, QDir::Files);
     QCOMPARE(ruleFiles.size(), 1);
@@ -64,7 +65,12 @@ void DesktopFilesTest::udevRuleGrantsTheSeatUserExactlyTheMatrices()
         QVERIFY2(line.contains(QStringLiteral("SUBSYSTEM==\"hidraw\"")), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("TAG+=\"uaccess\"")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("ATTRS{")), qPrintable(line));
-        QVERIFY2(!line.contains(QStringLiteral("MODE")) && !line.contains(QStringLiteral("GROUP")), qPrintable(line));
+        // The group plugdev, for users without a seat, and nobody else: no
+        // mode that opens the node to every user.
+        QVERIFY2(line.contains(QStringLiteral("GROUP=\"plugdev\", MODE=\"0660\"")), qPrintable(line));
+        QCOMPARE(line.count(QStringLiteral("MODE")), 1);
+        QCOMPARE(line.count(QStringLiteral("GROUP")), 1);
+        QVERIFY2(!line.contains(QStringLiteral("OWNER")), qPrintable(line));
         const auto id = QRegularExpression(QStringLiteral("DEVPATH==\"\\*/([^.\"]+)\\.")).match(line);
         QVERIFY2(id.hasMatch(), qPrintable(line));
         idPatterns << id.captured(1);
@@ -111,13 +117,43 @@ void DesktopFilesTest::modaliasesNameExactlyTheMatrices()
 void DesktopFilesTest::desktopEntryStartsTheProgramPlainly()
 {
     const QString entry = ReadText(kDataDir + "/org.ledseditor.leds.desktop");
-    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Exec=leds$"), QRegularExpression::MultilineOption)));
+    // A file manager hands the one file opened with it as %f.
+    QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Exec=leds %f$"), QRegularExpression::MultilineOption)));
     QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Categories=.*Utility;"),
                                               QRegularExpression::MultilineOption)));
     QVERIFY(entry.contains(QRegularExpression(QStringLiteral("^Icon=org\\.ledseditor\\.leds$"),
                                               QRegularExpression::MultilineOption)));
     const QString icon = ReadText(kDataDir + "/org.ledseditor.leds.svg");
     QVERIFY(icon.contains(QStringLiteral("<svg")));
+}
+
+void DesktopFilesTest::desktopEntryOpensTheAnimationType()
+{
+    // The type the package defines is the one the menu entry opens: text,
+    // by the extension no other matrix editor uses.
+    QXmlStreamReader xml(ReadText(kDataDir + "/org.ledseditor.leds.xml"));
+    QStringList types, globs, parents;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("mime-type"))
+            types << xml.attributes().value(QLatin1String("type")).toString();
+        else if (xml.name() == QLatin1String("glob"))
+            globs << xml.attributes().value(QLatin1String("pattern")).toString();
+        else if (xml.name() == QLatin1String("sub-class-of"))
+            parents << xml.attributes().value(QLatin1String("type")).toString();
+    }
+    QVERIFY(!xml.hasError());
+    QCOMPARE(types, QStringList{QStringLiteral("text/x-ledplay")});
+    QCOMPARE(globs, QStringList{QStringLiteral("*.ledplay")});
+    QCOMPARE(parents, QStringList{QStringLiteral("text/plain")});
+
+    const QString entry = ReadText(kDataDir + "/org.ledseditor.leds.desktop");
+    const auto mimeTypes =
+        QRegularExpression(QStringLiteral("^MimeType=(.*)$"), QRegularExpression::MultilineOption).match(entry);
+    QVERIFY(mimeTypes.hasMatch());
+    QCOMPARE(mimeTypes.captured(1).split(QLatin1Char(';'), Qt::SkipEmptyParts), types);
 }
 
 QTEST_APPLESS_MAIN(DesktopFilesTest)

@@ -1,10 +1,11 @@
 # The package's udev rule under the real systemd-udevd, with "seat" the
-# active user of seat0 and "other" a user without a seat; sourced by
-# ledsctl_cases.sh with its set of devices made.
+# active user of seat0, "scripts" a member of the group plugdev without a
+# seat (a script run from ssh, cron or a service) and "other" a user with
+# neither; sourced by ledsctl_cases.sh with its set of devices made.
 
-# Which nodes the rule gives the seat's user: exactly the USB nodes with
-# the matrices' IDs (the rule cannot see the usage: the 0081 collection on
-# such IDs gets it too).
+# Which nodes the rule gives the seat's user and the group plugdev: exactly
+# the USB nodes with the matrices' IDs (the rule cannot see the usage: the
+# 0081 collection on such IDs gets it too).
 declare -A SEAT_ACCESS=([m9]=yes [m17]=yes [num5]=yes [m65]=yes [u81]=yes [p15f]=yes [p160]=no [vendor]=no [bt]=no)
 
 for name in m9 m17 num5 m65 u81 p15f p160 vendor bt; do
@@ -17,9 +18,11 @@ for name in m9 m17 num5 m65 u81 p15f p160 vendor bt; do
     if [ "${SEAT_ACCESS[$name]}" = yes ]; then
         grep -q ':uaccess:' <<<"$tags" || problem "no uaccess tag"
         [ "$acl" = "user:seat:rw-" ] || problem "seat has no rw- ACL"
+        [ "$(stat -c '%G %a' "$node")" = "plugdev 660" ] || problem "not rw for the group plugdev"
     else
         ! grep -q ':uaccess:' <<<"$tags" || problem "tagged uaccess"
         [ -z "$acl" ] || problem "seat has an ACL"
+        [ "$(stat -c %G "$node")" != plugdev ] || problem "given to the group plugdev"
     fi
     end_case
 done
@@ -38,6 +41,16 @@ want_err "some devices cannot be opened"
 details+=("$(tr '\t\n' ' |' <<<"$out")")
 end_case
 
+begin "list as a member of plugdev without a seat"
+run_as scripts ledsctl list
+want_status 0
+for name in m9 m17 num5 m65 p15f; do
+    [ "$(access_of "${NODE[$name]}")" = ok ] || problem "$name listed \"$(access_of "${NODE[$name]}")\", wanted ok"
+done
+[ "$(access_of "${NODE[bt]}")" = "permission denied" ] || problem "bt listed \"$(access_of "${NODE[bt]}")\", wanted permission denied"
+details+=("$(tr '\t\n' ' |' <<<"$out")")
+end_case
+
 begin "list as another user"
 run_as other ledsctl list
 want_status 0
@@ -51,6 +64,18 @@ end_case
 
 begin "set as the seat's user: the USB matrices served, Bluetooth refused"
 run_as seat ledsctl set $ROWS
+want_status 3
+want_err "${NODE[bt]}: permission denied"
+for name in "${!NODE[@]}"; do
+    case $name in
+        bt) want_received bt ;;
+        *) report=$(expected_report "${KIND[$name]}" $ROWS); want_received "$name" $report ;;
+    esac
+done
+end_case
+
+begin "set as a member of plugdev without a seat: the USB matrices served, Bluetooth refused"
+run_as scripts ledsctl set $ROWS
 want_status 3
 want_err "${NODE[bt]}: permission denied"
 for name in "${!NODE[@]}"; do

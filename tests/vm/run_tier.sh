@@ -9,8 +9,9 @@ set -uo pipefail
 build=$1 emulator=$2
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${LEDS_VM_CACHE:-/var/cache/leds-vm}
-boot_bound=${LEDS_VM_BOOT_BOUND:-20}   # seconds to init's first line under KVM
-run_bound=${LEDS_VM_RUN_BOUND:-900}    # seconds for the whole machine's run
+kernel_bound=${LEDS_VM_KERNEL_BOUND:-3} # seconds to the kernel's first line under KVM
+boot_bound=${LEDS_VM_BOOT_BOUND:-20}     # seconds to init's first line under KVM
+run_bound=${LEDS_VM_RUN_BOUND:-900}      # seconds for the whole machine's run
 
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "making the machine's root needs root"
@@ -39,7 +40,7 @@ cached=$("$here/build_root.sh" "$deb" "$cache") || { echo "FAIL: the machine's r
 echo "root: $cached (ready after $(seconds) s)"
 
 # A copy of the root for this run: the package installed fresh with apt,
-# the two users of the access cases, the cases themselves.
+# the three users of the access cases, the cases themselves.
 root=$work/root
 cp -a "$cached" "$root"
 cp "$deb" "$root/tmp/"
@@ -50,7 +51,8 @@ source "$here/in_root.sh"
 {
     in_root "$root" env DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y "/tmp/${deb##*/}" &&
         in_root "$root" useradd --create-home --uid 1000 seat &&
-        in_root "$root" useradd --create-home --uid 1001 other
+        in_root "$root" useradd --create-home --uid 1001 other &&
+        in_root "$root" useradd --create-home --uid 1002 --groups plugdev scripts
 } >"$work/install.log" 2>&1 || {
     cat "$work/install.log"; echo "FAIL: apt could not install the package"; exit 1; }
 grep -E '^(Setting up|The following NEW)' "$work/install.log"
@@ -63,29 +65,32 @@ rm -rf --one-file-system "$root"
 echo "image made after $(seconds) s"
 
 # Boots the image; $1 is kvm or tcg. Returns 0 when the machine ran and
-# powered off, 2 when it never reached init within $2 seconds, 3 when qemu
-# could not start.
+# powered off, 2 when its kernel showed nothing within $2 seconds or never
+# reached init within $3, 3 when qemu could not start. The kernel's first
+# lines (earlyprintk) come within a second under a KVM that works: where
+# KVM takes the machine but never runs it, that is known at once.
 boot() {
-    local accel=$1 bound=$2 log=$work/serial-$1.log
+    local accel=$1 kernel_bound=$2 bound=$3 log=$work/serial-$1.log
     : >"$log"
     timeout "$run_bound" qemu-system-x86_64 -accel "$accel" -m 2048 -smp 2 -display none -monitor none \
         -serial "file:$log" -no-reboot \
         -kernel "$work/${kernel##*/}" -initrd "$work/${initrd##*/}" \
         -drive "file=$work/root.img,if=virtio,format=raw" \
-        -append "root=/dev/vda rw console=ttyS0 init=/leds-vm/init.sh panic=1 quiet loglevel=3" \
+        -append "root=/dev/vda rw console=ttyS0 earlyprintk=ttyS0 init=/leds-vm/init.sh panic=1 quiet loglevel=3" \
         2>"$work/qemu-$accel.err" &
     qemu_pid=$!
-    local waited=0
+    local began=$SECONDS
     while ! grep -q 'leds-vm: init started' "$log"; do
         if ! kill -0 "$qemu_pid" 2>/dev/null; then
             wait "$qemu_pid"; qemu_pid=
             return 3
         fi
-        if [ "$waited" -ge "$bound" ]; then
+        if [ $((SECONDS - began)) -ge "$bound" ] ||
+            { [ $((SECONDS - began)) -ge "$kernel_bound" ] && ! grep -q 'Linux version' "$log"; }; then
             kill "$qemu_pid"; wait "$qemu_pid" 2>/dev/null; qemu_pid=
             return 2
         fi
-        sleep 1; waited=$((waited + 1))
+        sleep 0.2
     done
     wait "$qemu_pid"; local status=$?; qemu_pid=
     [ "$status" -eq 124 ] && echo "the machine ran out of its ${run_bound} s"
@@ -94,11 +99,17 @@ boot() {
 
 ran=
 if [ -r /dev/kvm ] && [ -w /dev/kvm ]; then
-    boot kvm "$boot_bound" && ran=kvm
-    [ -n "$ran" ] || echo "KVM did not reach init within $boot_bound s: TCG instead"
+    boot kvm "$kernel_bound" "$boot_bound" && ran=kvm
+    if [ -z "$ran" ]; then
+        if grep -q 'Linux version' "$work/serial-kvm.log"; then
+            echo "KVM did not reach init within $boot_bound s: TCG instead"
+        else
+            echo "KVM did not start the kernel within $kernel_bound s: TCG instead"
+        fi
+    fi
 fi
 if [ -z "$ran" ]; then
-    boot tcg 300
+    boot tcg 300 300
     case $? in
         0) ran=tcg ;;
         3) cat "$work/qemu-tcg.err"; skip "qemu cannot start a machine here" ;;

@@ -1,7 +1,7 @@
 # The window on an Xvfb in the machine, worked with xdotool as a user
 # would, against the devices ledsctl_cases.sh left; sourced by cases.sh.
 
-# Where things are in the window, client coordinates of a point inside.
+# Where things are in the form, its coordinates of a point inside.
 led_x() { echo $((8 + 23 * $1 + 11)); }
 led_y() { echo $((8 + 22 * $1 + 11)); }
 field_y() { echo $((8 + 22 * $1 + 10)); }
@@ -18,11 +18,15 @@ done
 QT_QPA_PLATFORM=xcb leds >/leds-vm/leds.log 2>&1 &
 leds=$!
 window=$(timeout 120 xdotool search --sync --onlyvisible --name '^LEDs$' | head -n 1)
+# The form is a window of its own inside, below the menu bar: the deepest
+# of the window's children that is as large as the form.
+form=
+[ -z "$window" ] || form=$(xwininfo -tree -id "$window" | awk '/ 234x234\+/ {id = $1} END {print id}')
 
-click_led() { xdotool mousemove --window "$window" "$(led_x "$1")" "$(led_y "$2")" click 1; }
-click_button() { xdotool mousemove --window "$window" "$1" "$BUTTON_Y" click 1; }
+click_led() { xdotool mousemove --window "$form" "$(led_x "$1")" "$(led_y "$2")" click 1; }
+click_button() { xdotool mousemove --window "$form" "$1" "$BUTTON_Y" click 1; }
 # Types TEXT into row ROW's field in place of what it holds.
-type_row() { xdotool mousemove --window "$window" "$FIELD_X" "$(field_y "$1")" click 1 key ctrl+a type "$2"; }
+type_row() { xdotool mousemove --window "$form" "$FIELD_X" "$(field_y "$1")" click 1 key ctrl+a type "$2"; }
 # The window sends on its own time: wait until each matrix has COUNT reports.
 sent() { await_matrices "$1"; }
 # A device plugged in or pulled out reaches the window through udev's
@@ -31,12 +35,13 @@ let_window_follow() { udevadm settle --timeout=30; sleep 2; }
 
 begin "window: started on an Xvfb"
 [ -n "$window" ] || problem "no window named LEDs (leds: $(tail -n 5 /leds-vm/leds.log | tr '\n' ' '))"
-details+=("window ${window:-none}")
+[ -z "$window" ] || [ -n "$form" ] || problem "no form of 234x234 in the window"
+details+=("window ${window:-none}, form ${form:-none}")
 emu await m9 1 1500 # start-up sends nothing
 want_every_matrix_got 0000000000000000 0
 end_case
 
-if [ -n "$window" ]; then
+if [ -n "$form" ]; then
     begin "window: a click on the LED at column 1, row 0"
     click_led 1 0
     sent 2

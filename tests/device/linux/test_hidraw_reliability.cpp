@@ -24,22 +24,26 @@ using namespace hidraw_cases;
 
 namespace {
 
-// Root passes every permission check by its capabilities: without them in
-// the effective set, a node's mode bits count for us as for anyone.
-bool SetDacOverride(bool on)
+// Root passes every permission check by its capabilities. Dropping
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from the effective set makes a
+// node's mode bits count for us as for anyone; a user without them has
+// nothing to drop, and gets back exactly the set it had.
+struct Capabilities {
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Data[2] = {};
+};
+
+bool DropDacOverride(Capabilities& saved)
 {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
+    if (syscall(SYS_capget, &saved.Header, saved.Data) != 0)
         return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        if (on)
-            data[cap / 32].effective |= 1u << (cap % 32);
-        else
-            data[cap / 32].effective &= ~(1u << (cap % 32));
-    }
-    return syscall(SYS_capset, &header, data) == 0;
+    Capabilities dropped = saved;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        dropped.Data[cap / 32].effective &= ~(1u << (cap % 32));
+    return syscall(SYS_capset, &dropped.Header, dropped.Data) == 0;
 }
+
+bool RestoreCapabilities(Capabilities& saved) { return syscall(SYS_capset, &saved.Header, saved.Data) == 0; }
 
 // What the emulation itself keeps of `opens` opens of `devNode` that each
 // ask the identity ioctls, measured as resident growth: umockdev keeps
@@ -116,6 +120,7 @@ TEST_CASE("faults stay with the faulty device")
         REQUIRE(link.Start()); // the first scan
 
         char slave[256] = {};
+        Capabilities saved;
         switch (fault) {
         case Fault::NodeMissing:
         case Fault::GoneBetweenScanAndPass:
@@ -124,7 +129,7 @@ TEST_CASE("faults stay with the faulty device")
         case Fault::NodeNotAccessible:
             REQUIRE(::readlink(fake.RootPath(faulty.DevNode).c_str(), slave, sizeof slave - 1) > 0);
             REQUIRE(::chmod(slave, 0) == 0);
-            REQUIRE(SetDacOverride(false));
+            REQUIRE(DropDacOverride(saved));
             break;
         case Fault::OneByteRead:
             fake.Feed(faulty, {0x01});
@@ -141,7 +146,7 @@ TEST_CASE("faults stay with the faulty device")
         // The pass runs with no turn of the loop between, so no event can update the list.
         link.SendAsAClick(RowLedReport(0, 0x04));
         if (fault == Fault::NodeNotAccessible)
-            REQUIRE(SetDacOverride(true));
+            REQUIRE(RestoreCapabilities(saved));
 
         CHECK(int(bytesRead) == c.BytesRead);
         CHECK(fake.Written(healthy, 18).size() == std::size_t{18});
