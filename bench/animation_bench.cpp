@@ -10,6 +10,12 @@
 // candidate alone in a child process of its own, its maximum resident set).
 //   animation-bench                 all figures
 //   animation-bench --run NAME FILE one candidate, for the memory figure
+//   animation-bench --peak PROGRAM ARGUMENT...
+//                                   runs PROGRAM and prints its peak resident
+//                                   set in KiB: a child forked from this small
+//                                   process, so that the figure is not that of
+//                                   a large parent (a spawned child's peak
+//                                   starts at its parent's)
 
 #include "bench/bench_table.h"
 
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -206,6 +213,22 @@ int main(int argc, char* argv[])
 {
     if (argc == 4 && std::strcmp(argv[1], "--run") == 0)
         return RunOne(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--peak") == 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execv(argv[2], argv + 2);
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child)
+            return 1;
+        std::printf("%ld\n", usage.ru_maxrss);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     char folder[] = "/tmp/animation-bench.XXXXXX";
     if (!mkdtemp(folder))

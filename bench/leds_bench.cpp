@@ -41,6 +41,7 @@
 #include "device/device_match.h"
 #include "device/device_list.h"
 #include "device/led_matrix.h"
+#include "animation/play_format.h"
 #include "qt/qt_event_loop.h"
 
 #include <hidapi.h>
@@ -52,6 +53,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <spawn.h>
@@ -262,7 +264,8 @@ struct ProbeRun {
 
 // A probe runs in a testbed of the bench's (`testbed`: its folder), on the
 // given platform, told when it was launched.
-ProbeRun RunProbe(const char* path, const std::string& testbed, const std::string& display)
+ProbeRun RunProbe(const char* path, const std::string& testbed, const std::string& display,
+                  std::vector<std::string> arguments = {})
 {
     std::vector<std::string> env = {"HOME=/tmp", "LD_PRELOAD=libumockdev-preload.so.0", "UMOCKDEV_DIR=" + testbed};
     if (display.empty()) {
@@ -275,7 +278,7 @@ ProbeRun RunProbe(const char* path, const std::string& testbed, const std::strin
     clock_gettime(CLOCK_MONOTONIC, &now);
     env.push_back("LEDS_LAUNCH_NS=" + std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec));
     std::string printed;
-    Spawn(path, env, &printed);
+    Spawn(path, env, &printed, std::move(arguments));
     long long ns = 0;
     long kib = 0;
     if (std::sscanf(printed.c_str(), "%lld %ld", &ns, &kib) != 2)
@@ -321,6 +324,54 @@ void StartUpFigures(const std::string& platform, const std::string& display, int
     const double memory = Median(kib[0]), memoryR3 = Median(kib[3]);
     PrintRow("  peak memory (VmHWM) against R3", mibText(memory), mibText(memoryR3),
              memoryR3 > 0 ? memory / memoryR3 : 0, 1.03);
+}
+
+// Opening a 10,000-frame play file in the window until its first frame is
+// drawn (offscreen), against ledsctl reading the same file and writing it
+// out again (`convert FILE - --to play`, to /dev/null): wall time and peak
+// memory of each, as child processes taking turns.
+void OpenFigure()
+{
+    char folder[] = "/tmp/leds-bench-open.XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    const std::string file = std::string(folder) + "/frames.ledplay";
+    std::vector<animation::Frame> frames;
+    for (int i = 0; i < 10'000; ++i)
+        frames.push_back({{std::uint8_t(i), std::uint8_t(i >> 8), 0x18, 0x3C, 0x7E, 0xFF, 0x7E, 0x3C},
+                          i % 3 ? std::nullopt : std::optional(std::chrono::milliseconds(40 + i % 200))});
+    std::ofstream(file, std::ios::binary) << animation::WriteFrames(frames);
+    FakeHidraw fake;
+    const std::string testbed = fake.RootPath("");
+    std::vector<double> window, command, windowKiB, commandKiB;
+    for (int round = 0; round < 15; ++round) {
+        const ProbeRun run = RunProbe(LEDS_PROBE, testbed, "", {file});
+        window.push_back(run.Milliseconds);
+        windowKiB.push_back(double(run.PeakKiB));
+        const auto start = std::chrono::steady_clock::now();
+        Spawn(LEDSCTL, {"HOME=/tmp"}, nullptr, {"convert", file, "-", "--to", "play"});
+        command.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // Its peak from a small parent of its own, the bench being a large one.
+        std::string peak;
+        Spawn(ANIMATION_BENCH, {"HOME=/tmp"}, &peak, {"--peak", LEDSCTL, "convert", file, "-", "--to", "play"});
+        commandKiB.push_back(std::atof(peak.c_str()));
+    }
+    std::remove(file.c_str());
+    rmdir(folder);
+    const auto ms = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f ms", v);
+        return std::string(text);
+    };
+    const auto mib = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
+        return std::string(text);
+    };
+    PrintRow("open a 10,000-frame file to its first frame, against ledsctl convert", ms(Median(window)),
+             ms(Median(command)), Median(command) > 0 ? Median(window) / Median(command) : 0, 0);
+    PrintRow("  peak memory, against ledsctl's", mib(Median(windowKiB)), mib(Median(commandKiB)),
+             Median(commandKiB) > 0 ? Median(windowKiB) / Median(commandKiB) : 0, 0);
 }
 
 void ClickCostFigure()
@@ -654,7 +705,7 @@ int main(int argc, char* argv[])
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it is measured
-    // Named sections alone when any are named: send read rescan start-up click ledsctl wine play.
+    // Named sections alone when any are named: send read rescan start-up open click ledsctl wine play.
     const std::vector<std::string> named(argv + 1, argv + argc);
     const auto wanted = [&](const char* section) {
         return named.empty() || std::find(named.begin(), named.end(), section) != named.end();
@@ -679,6 +730,8 @@ int main(int argc, char* argv[])
             for (int matrices : {0, 8})
                 StartUpFigures("Xvfb", x.Display(), matrices);
     }
+    if (wanted("open"))
+        OpenFigure();
     if (wanted("click"))
         ClickCostFigure();
     if (wanted("ledsctl"))

@@ -9,6 +9,8 @@
 // Each prints, at its first exposed frame, the nanoseconds since
 // LEDS_LAUNCH_NS (the parent's monotonic clock when it started the probe)
 // and its peak resident memory so far (VmHWM, KiB), then exits at once.
+// The program's own probe given a FILE opens it as `leds FILE` does and
+// reports at the first frame drawn once the file is the work.
 
 #include <QApplication>
 #include <QEvent>
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
@@ -52,10 +55,14 @@ long PeakResidentKiB()
 }
 
 class FirstFrame : public QObject {
+public:
+    // What must hold before a frame counts.
+    std::function<bool()> Ready = [] { return true; };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && Ready()) {
             // Let the frame be drawn, then report.
             const bool handled = QObject::eventFilter(watched, event);
             static_cast<QWidget*>(watched)->removeEventFilter(this);
@@ -174,7 +181,19 @@ int main(int argc, char* argv[])
 #endif
 #endif
     FirstFrame probe;
+#if LEDS_PROBE_KIND == 0
+    if (argc > 1) {
+        window.OpenAtStart(QString::fromLocal8Bit(argv[1]));
+        // The file is the work once the document holds more than the one
+        // blank frame it starts with; any widget's paint then counts.
+        probe.Ready = [&window] { return window.Editor().Document().Count() > 1; };
+        app.installEventFilter(&probe);
+    } else {
+        window.installEventFilter(&probe);
+    }
+#else
     window.installEventFilter(&probe);
+#endif
     window.show();
     return app.exec();
 }
