@@ -116,6 +116,7 @@ public:
         ++Opens;
         return inner_->Open(info);
     }
+    bool Present(const device::HidCollectionInfo& info) override { return inner_->Present(info); }
     void SetChangeHandler(std::function<void()> onChange) override { inner_->SetChangeHandler(std::move(onChange)); }
     int Opens = 0;
 

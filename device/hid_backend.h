@@ -64,6 +64,12 @@ public:
     // shown that it is still the device the scan listed.
     virtual OpenResult Open(const HidCollectionInfo& info) = 0;
 
+    // Whether the collection's device is still attached now. Asked after an
+    // open or a transfer failed: an unplug shows as whatever error the bus
+    // gives (EPROTO or EIO from USB, a time-out), so "gone" is decided by
+    // this, not by the error (HidDevice).
+    virtual bool Present(const HidCollectionInfo& info) = 0;
+
     // `onChange` runs from the event loop whenever devices were added or
     // removed. Watching for changes begins here, not at construction.
     virtual void SetChangeHandler(std::function<void()> onChange) = 0;

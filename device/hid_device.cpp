@@ -25,6 +25,19 @@ IoResult HidDevice::EnsureOpen()
     return connection_ ? IoResult::Success() : opened.Status;
 }
 
+IoResult HidDevice::Judged(IoResult failed)
+{
+    if (failed.Ok())
+        return failed;
+    const bool systemSaysGone = failed.Errno == ENODEV || failed.Errno == ENOENT || failed.Errno == ENXIO;
+    // Asked only after a failure: a healthy transfer costs nothing more.
+    if (systemSaysGone || !backend_.Present(info_))
+        return IoResult::Failure(ENODEV, failed.What);
+    return failed;
+}
+
+IoResult HidDevice::Open() { return Judged(EnsureOpen()); }
+
 IoResult HidDevice::WriteReport(std::span<const std::uint8_t> report)
 {
     if (report.size() < 2)
@@ -33,8 +46,8 @@ IoResult HidDevice::WriteReport(std::span<const std::uint8_t> report)
     if (std::find(ids.begin(), ids.end(), report[0]) == ids.end())
         return IoResult::Failure(EINVAL, "write: not an output report ID of this collection");
     if (IoResult status = EnsureOpen(); !status.Ok())
-        return status;
-    return connection_->Write(report);
+        return Judged(status);
+    return Judged(connection_->Write(report));
 }
 
 IoResult HidDevice::ReadReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait)
@@ -42,8 +55,8 @@ IoResult HidDevice::ReadReport(std::span<std::uint8_t> buffer, std::chrono::mill
     if (buffer.empty())
         return IoResult::Failure(EINVAL, "read: no room for a report");
     if (IoResult status = EnsureOpen(); !status.Ok())
-        return status;
-    return connection_->Read(buffer, wait);
+        return Judged(status);
+    return Judged(connection_->Read(buffer, wait));
 }
 
 void HidDevice::Close() { connection_.reset(); }

@@ -18,6 +18,12 @@ inline constexpr std::chrono::milliseconds kInputReportWait{1000};
 // One entry of the device list: one top-level collection of an attached
 // device. The connection is opened on the first transfer and kept until
 // Close(), which the device list calls after every pass.
+//
+// A failed open or transfer whose device is no longer there fails with
+// ENODEV ("gone"), whatever error the system gave; so does one the system
+// itself calls gone (ENODEV, ENOENT, ENXIO). Any other failure of a device
+// still there keeps its error. A refusal before the device is reached
+// (EINVAL) is never gone.
 class HidDevice {
 public:
     HidDevice(HidBackend& backend, HidCollectionInfo info);
@@ -43,12 +49,13 @@ public:
 
     // Opens the device now, where a transfer would open it on first use;
     // an open device stays as it is.
-    IoResult Open() { return EnsureOpen(); }
+    IoResult Open();
     void Close();
     bool IsOpen() const { return connection_ != nullptr; }
 
 private:
     IoResult EnsureOpen();
+    IoResult Judged(IoResult failed);
 
     HidBackend& backend_;
     HidCollectionInfo info_;

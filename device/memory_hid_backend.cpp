@@ -82,6 +82,19 @@ void MemoryHidBackend::Unplug(const std::string& device)
     NotifyChange();
 }
 
+void MemoryHidBackend::Vanish(const std::string& device)
+{
+    Find(device)->Present = false;
+    NotifyChange();
+}
+
+bool MemoryHidBackend::Present(const HidCollectionInfo& info)
+{
+    ++presenceQueries_;
+    const Device* device = Find(info.Key);
+    return device && device->Present;
+}
+
 void MemoryHidBackend::RefuseOpen(const std::string& device, int error) { Find(device)->OpenError = error; }
 
 void MemoryHidBackend::RefuseWrite(const std::string& device, int error) { Find(device)->WriteError = error; }
@@ -122,7 +135,8 @@ std::vector<HidCollectionInfo> MemoryHidBackend::Scan()
 {
     std::vector<HidCollectionInfo> present;
     for (const Device& device : devices_)
-        present.push_back(device.Info);
+        if (device.Present)
+            present.push_back(device.Info);
     return present;
 }
 

@@ -34,6 +34,10 @@ public:
     // Returns the device's name, used by every other call.
     std::string Plug(std::uint16_t vendorId, std::uint16_t productId, TopLevelCollection declared);
     void Unplug(const std::string& device);
+    // The device leaves as a USB device does mid-transfer: it is listed no
+    // more and no longer present, yet the transfers and opens it was set
+    // to fail still fail with their own error (EPROTO, EIO), not with ENODEV.
+    void Vanish(const std::string& device);
     // The next opens fail with `error` (0 to open again).
     void RefuseOpen(const std::string& device, int error);
     // The next writes fail with `error` (0 to accept again).
@@ -55,7 +59,9 @@ public:
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
     OpenResult Open(const HidCollectionInfo& info) override;
+    bool Present(const HidCollectionInfo& info) override;
     void SetChangeHandler(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    int PresenceQueries() const { return presenceQueries_; }
 
 private:
     class Connection;
@@ -69,6 +75,7 @@ private:
         int CapabilityQueries = 0;
         int Opens = 0;
         int Reads = 0;
+        bool Present = true;
     };
 
     Device* Find(const std::string& device);
@@ -82,6 +89,7 @@ private:
     std::vector<Sent> writes_;
     int nextNumber_ = 0;
     int openConnections_ = 0;
+    int presenceQueries_ = 0;
     std::optional<std::chrono::milliseconds> lastReadWait_;
     std::size_t lastReadLength_ = 0;
 };

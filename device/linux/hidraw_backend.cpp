@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace device::linux_hidraw {
 
@@ -100,6 +102,15 @@ OpenResult HidrawBackend::Open(const HidCollectionInfo& info)
     if (it == listed_.end())
         return {nullptr, IoResult::Failure(ENODEV, "open: no longer listed")};
     return HidrawConnection::Open(info.Node, it->second.Identity, it->second.Declared);
+}
+
+bool HidrawBackend::Present(const HidCollectionInfo& info)
+{
+    // The Key is the hidraw node's sysfs path, then "#" and the collection.
+    const std::string sysPath = info.Key.substr(0, info.Key.rfind('#'));
+    struct stat node {};
+    return IsHidrawDevNode(info.Node) && ::access(sysPath.c_str(), F_OK) == 0 &&
+           ::stat(info.Node.c_str(), &node) == 0 && S_ISCHR(node.st_mode);
 }
 
 } // namespace device::linux_hidraw

@@ -22,6 +22,11 @@ public:
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
     OpenResult Open(const HidCollectionInfo& info) override;
+    // Both its node in /dev and the hidraw node's sysfs device are still
+    // there. The sysfs path carries the HID device's own number, which the
+    // kernel never reuses, so a hidraw number taken over at once by a new
+    // device does not make the old one present.
+    bool Present(const HidCollectionInfo& info) override;
     void SetChangeHandler(std::function<void()> onChange) override;
 
 private:

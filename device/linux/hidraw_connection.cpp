@@ -33,6 +33,31 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+// How long a write cut short waits for the node to hang up. A USB host
+// controller fails a transfer to a device being unplugged (EPROTO) before
+// the hub has told the kernel that the device is gone; the hang-up follows
+// within a few of the hub's polls, and until then the node and its sysfs
+// device are still there.
+constexpr int kHangUpWaitMs = 1000;
+
+// The errors of a USB transfer cut short on the wire, which an unplug gives.
+bool IsCutShort(int error) { return error == EPROTO || error == EILSEQ || error == ESHUTDOWN; }
+
+// Whether the node hangs up within kHangUpWaitMs: hidraw wakes every poll of
+// a node whose device went, with POLLHUP and POLLERR. Nothing else is asked
+// for, so a pending input report does not end the wait.
+bool HangsUp(int fd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangUpWaitMs);
+    for (;;) {
+        pollfd waitFor{fd, 0, 0};
+        const int ready = ::poll(&waitFor, 1, MillisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 && (waitFor.revents & (POLLHUP | POLLERR)) != 0;
+    }
+}
+
 IoResult CheckIdentity(int fd, const HidIdentity& listed)
 {
     struct stat status {};
@@ -86,8 +111,12 @@ IoResult HidrawConnection::Write(std::span<const std::uint8_t> report)
     // No time bound of our own: the kernel bounds a hidraw write itself
     // (usbhid gives up on an output report after five seconds).
     const ssize_t n = RetryOnEintr([&] { return ::write(fd_.get(), report.data(), report.size()); });
-    if (n < 0)
-        return IoResult::Failure(errno, "write");
+    if (n < 0) {
+        const int error = errno;
+        if (IsCutShort(error) && HangsUp(fd_.get()))
+            return IoResult::Failure(ENODEV, "write: device gone");
+        return IoResult::Failure(error, "write");
+    }
     if (static_cast<std::size_t>(n) != report.size())
         return IoResult::Failure(EIO, "write: short write");
     return IoResult::Success(static_cast<std::size_t>(n));

@@ -1,6 +1,7 @@
 #include "device/windows/hid_interface_scan.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <iterator>
 #include <memory>
 
@@ -70,6 +71,26 @@ device::Capabilities CopyCaps(const ::HIDP_CAPS& from)
             from.FeatureReportByteLength};
 }
 
+// The paths of the present HID interfaces, in the order SetupAPI lists them.
+std::vector<std::wstring> PresentInterfacePaths(const HidServices& services)
+{
+    std::vector<std::wstring> paths;
+    HDEVINFO raw = services.SetupDiGetClassDevsW(&services.HidInterfaceClass, nullptr, nullptr,
+                                                 DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (raw == INVALID_HANDLE_VALUE)
+        return paths;
+    std::unique_ptr<void, DeviceInfoListDeleter> list(raw, DeviceInfoListDeleter{&services});
+    for (DWORD index = 0;; ++index) {
+        SP_DEVICE_INTERFACE_DATA interfaceData{};
+        interfaceData.cbSize = sizeof(interfaceData);
+        if (!services.SetupDiEnumDeviceInterfaces(raw, nullptr, &services.HidInterfaceClass, index, &interfaceData))
+            break; // ERROR_NO_MORE_ITEMS, or a list that cannot be read further
+        if (std::optional<std::wstring> path = InterfacePath(services, raw, interfaceData))
+            paths.push_back(std::move(*path));
+    }
+    return paths;
+}
+
 } // namespace
 
 UniqueHandle OpenForQuery(const std::wstring& path)
@@ -78,24 +99,23 @@ UniqueHandle OpenForQuery(const std::wstring& path)
                                       nullptr));
 }
 
+bool HidInterfacePresent(const HidServices& services, const std::wstring& path)
+{
+    // Interface paths are compared without regard to case, as Windows does.
+    const auto same = [&](const std::wstring& present) {
+        return present.size() == path.size() &&
+               std::equal(present.begin(), present.end(), path.begin(),
+                          [](wchar_t a, wchar_t b) { return ::towlower(a) == ::towlower(b); });
+    };
+    const std::vector<std::wstring> present = PresentInterfacePaths(services);
+    return std::any_of(present.begin(), present.end(), same);
+}
+
 std::vector<HidInterface> ScanHidInterfaces(const HidServices& services)
 {
     std::vector<HidInterface> found;
-    HDEVINFO raw = services.SetupDiGetClassDevsW(&services.HidInterfaceClass, nullptr, nullptr,
-                                                 DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (raw == INVALID_HANDLE_VALUE)
-        return found;
-    std::unique_ptr<void, DeviceInfoListDeleter> list(raw, DeviceInfoListDeleter{&services});
-
-    for (DWORD index = 0;; ++index) {
-        SP_DEVICE_INTERFACE_DATA interfaceData{};
-        interfaceData.cbSize = sizeof(interfaceData);
-        if (!services.SetupDiEnumDeviceInterfaces(raw, nullptr, &services.HidInterfaceClass, index, &interfaceData))
-            break; // ERROR_NO_MORE_ITEMS, or a list that cannot be read further
-        std::optional<std::wstring> path = InterfacePath(services, raw, interfaceData);
-        if (!path)
-            continue;
-        HidInterface entry{*path, std::nullopt, 0};
+    for (std::wstring& path : PresentInterfacePaths(services)) {
+        HidInterface entry{std::move(path), std::nullopt, 0};
         UniqueHandle query = OpenForQuery(entry.Path);
         HIDD_ATTRIBUTES attributes{};
         attributes.Size = sizeof(attributes);

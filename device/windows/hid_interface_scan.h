@@ -24,6 +24,10 @@ struct HidInterface {
 // (which works even while another program holds the device).
 std::vector<HidInterface> ScanHidInterfaces(const HidServices& services);
 
+// Whether the HID interface at `path` is present now, as SetupAPI lists
+// the present ones: a device unplugged mid-transfer is not.
+bool HidInterfacePresent(const HidServices& services, const std::wstring& path);
+
 // Opens `path` with no access rights, for questions only.
 UniqueHandle OpenForQuery(const std::wstring& path);
 

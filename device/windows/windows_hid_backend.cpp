@@ -75,6 +75,14 @@ OpenResult WindowsHidBackend::Open(const HidCollectionInfo& info)
     return HidHandleConnection::Open(*services_, it->second, info.VendorId, info.ProductId);
 }
 
+bool WindowsHidBackend::Present(const HidCollectionInfo& info)
+{
+    auto it = paths_.find(info.Key);
+    // An entry of an older scan keeps its Key, which is its path in UTF-8.
+    const std::wstring path = it != paths_.end() ? it->second : windows_common::WideFromUtf8(info.Key);
+    return Services() && HidInterfacePresent(*services_, path);
+}
+
 } // namespace device::windows_hid
 
 namespace device {

@@ -22,6 +22,8 @@ public:
     std::vector<HidCollectionInfo> Scan() override;
     TopLevelCollection Capabilities(const HidCollectionInfo& info) override;
     OpenResult Open(const HidCollectionInfo& info) override;
+    // Its device interface is still among the present ones.
+    bool Present(const HidCollectionInfo& info) override;
     void SetChangeHandler(std::function<void()> onChange) override;
 
 private:

@@ -189,3 +189,71 @@ TEST_CASE("a refused open fails the transfer with its error")
     CHECK_FALSE(f.Devices.Device(0).IsOpen());
     CHECK(f.Backend->Writes().empty());
 }
+
+TEST_CASE("a failure is gone by whether the device is still there, not by its error")
+{
+    enum class Step { Open, Write, Read };
+    const struct {
+        const char* Name;
+        Step Failing;
+        int Errno; // what the system answers
+        bool StillThere;
+        int Outcome; // what the entry reports: ENODEV is gone
+    } cases[] = {
+        {"write, USB error, unplugged", Step::Write, EPROTO, false, ENODEV},
+        {"write, USB error, still there", Step::Write, EPROTO, true, EPROTO},
+        {"write, time-out, unplugged", Step::Write, ETIMEDOUT, false, ENODEV},
+        {"write, time-out, still there (a stall)", Step::Write, ETIMEDOUT, true, ETIMEDOUT},
+        {"write, I/O error, unplugged", Step::Write, EIO, false, ENODEV},
+        {"write, broken pipe, still there", Step::Write, EPIPE, true, EPIPE},
+        {"write, no such device, still listed", Step::Write, ENODEV, true, ENODEV},
+        {"open, refused, unplugged", Step::Open, EACCES, false, ENODEV},
+        {"open, refused, still there", Step::Open, EACCES, true, EACCES},
+        {"open, busy, still there", Step::Open, EBUSY, true, EBUSY},
+        {"open, no such node", Step::Open, ENOENT, true, ENODEV},
+        {"open, no such address", Step::Open, ENXIO, true, ENODEV},
+        {"read, I/O error, unplugged", Step::Read, EIO, false, ENODEV},
+        {"read, I/O error, still there", Step::Read, EIO, true, EIO},
+        {"read, nothing in time, unplugged", Step::Read, ETIMEDOUT, false, ENODEV},
+        {"read, nothing in time, still there", Step::Read, ETIMEDOUT, true, ETIMEDOUT},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.Name;
+        CAPTURE(name);
+        Fixture f;
+        const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140);
+        f.Settle();
+        HidDevice& entry = f.Devices.Device(0);
+        if (c.Failing == Step::Open)
+            f.Backend->RefuseOpen(a, c.Errno);
+        else
+            REQUIRE(entry.Open().Ok());
+        if (c.Failing == Step::Write)
+            f.Backend->RefuseWrite(a, c.Errno);
+        if (c.Failing == Step::Read && c.Errno == EIO)
+            f.Backend->QueueInputReport(a, {}); // a broken report; none at all times out
+        if (!c.StillThere)
+            f.Backend->Vanish(a);
+        const std::uint8_t report[9] = {};
+        std::uint8_t buffer[9] = {};
+        const device::IoResult result = c.Failing == Step::Open    ? entry.Open()
+                                        : c.Failing == Step::Write ? entry.WriteReport(report)
+                                                                   : entry.ReadReport(buffer);
+        CHECK(result.Errno == c.Outcome);
+        CHECK(f.Backend->Writes().empty());
+    }
+}
+
+TEST_CASE("a refusal that never reaches the device is not asked whether the device is there")
+{
+    Fixture f;
+    const std::string a = f.Plug(device::kLedMatrix.VendorId, 0x0140);
+    f.Settle();
+    f.Backend->Vanish(a);
+    const std::uint8_t shortReport[1] = {};
+    CHECK(f.Devices.Device(0).WriteReport(shortReport).Errno == EINVAL);
+    CHECK(f.Backend->PresenceQueries() == 0);
+    const std::uint8_t report[9] = {};
+    CHECK(f.Devices.Device(0).WriteReport(report).Ok()); // the write went, so it is not judged
+    CHECK(f.Backend->PresenceQueries() == 0);
+}

@@ -152,7 +152,9 @@ await_matrices() {
     done
 }
 
-source /leds-vm/ledsctl_cases.sh
-source /leds-vm/window_cases.sh
+# LEDS_VM_CASES (run_tier.sh passes it on) picks some of them, for a quicker turn.
+for set in ${LEDS_VM_CASES:-ledsctl window usb}; do
+    source "/leds-vm/${set}_cases.sh"
+done
 # Only a run that got here ran every case.
 echo DONE >>"$results"

@@ -33,6 +33,6 @@ modprobe uhid
 udevadm settle --timeout=30
 echo "leds-vm: udev ready"
 
-bash /leds-vm/cases.sh "$results" >/leds-vm/log 2>&1
+LEDS_VM_CASES=$(cat /leds-vm/which) bash /leds-vm/cases.sh "$results" >/leds-vm/log 2>&1
 echo "leds-vm: cases done"
 finish

@@ -4,9 +4,10 @@
 # devices made by uhid-emulator, booted with qemu (KVM where it runs, TCG
 # otherwise). Prints each case's result; exits 0 when all passed, 77 when
 # this machine cannot run a virtual machine at all.
-#   run_tier.sh BUILD_DIR UHID_EMULATOR
+#   run_tier.sh BUILD_DIR UHID_EMULATOR HIDG_RECORDER
+# LEDS_VM_CASES names the sets of cases to run (default: all of them).
 set -uo pipefail
-build=$1 emulator=$2
+build=$1 emulator=$2 recorder=$3
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${LEDS_VM_CACHE:-/var/cache/leds-vm}
 kernel_bound=${LEDS_VM_KERNEL_BOUND:-3} # seconds to the kernel's first line under KVM
@@ -45,8 +46,10 @@ root=$work/root
 cp -a "$cached" "$root"
 cp "$deb" "$root/tmp/"
 mkdir -p "$root/leds-vm"
-cp "$here"/{init,cases,ledsctl_cases,access_cases,window_cases}.sh "$root/leds-vm/"
+cp "$here"/{init,cases,ledsctl_cases,access_cases,window_cases,usb_cases,usb_ledsctl_cases}.sh "$root/leds-vm/"
+echo "${LEDS_VM_CASES:-ledsctl window usb}" >"$root/leds-vm/which"
 install -m 755 "$emulator" "$root/usr/local/bin/uhid-emulator"
+install -m 755 "$recorder" "$root/usr/local/bin/hidg-recorder"
 source "$here/in_root.sh"
 {
     in_root "$root" env DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y "/tmp/${deb##*/}" &&

@@ -517,3 +517,47 @@ TEST_CASE("a read that claims too much is a failed read" *
     CHECK(link.Matrices.ReadFirst(read) == 0);
     CHECK(read == device::LedReport{});
 }
+
+TEST_CASE("a failed write is gone when the node or its sysfs device is no longer there")
+{
+    // A USB matrix unplugged mid-write fails it with EPROTO, a stalled one
+    // with ETIMEDOUT; only what is left of the device tells the two apart.
+    // (The node hanging up a moment after the EPROTO, as real hidraw does
+    // while the node is still there, cannot be had from a pseudo-terminal:
+    // the kernel tier's unbind case covers it.)
+    enum class Left { Everything, NoNode, NoSysfsDevice };
+    const struct {
+        const char* Name;
+        int WriteErrno;
+        Left Remains;
+        int Outcome;
+    } cases[] = {
+        {"USB error, still there", EPROTO, Left::Everything, EPROTO},
+        {"USB error, node gone", EPROTO, Left::NoNode, ENODEV},
+        {"USB error, sysfs device gone", EPROTO, Left::NoSysfsDevice, ENODEV},
+        {"time-out, still there", ETIMEDOUT, Left::Everything, ETIMEDOUT},
+        {"time-out, node gone", ETIMEDOUT, Left::NoNode, ENODEV},
+        {"I/O error, sysfs device gone", EIO, Left::NoSysfsDevice, ENODEV},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.Name;
+        CAPTURE(name);
+        FakeHidraw fake;
+        auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+        HidrawLink link;
+        REQUIRE(link.Start());
+        REQUIRE(link.Devices().Count() == 1);
+        device::HidDevice& entry = link.Devices().Device(0);
+        REQUIRE(entry.Open().Ok());
+        fake.FailWrites(matrix, c.WriteErrno);
+        // What the kernel removes as the device goes; the open node still answers.
+        if (c.Remains == Left::NoNode)
+            REQUIRE(::unlink(fake.RootPath(matrix.DevNode).c_str()) == 0);
+        if (c.Remains == Left::NoSysfsDevice)
+            umockdev_testbed_remove_device(fake.Testbed(), matrix.HidrawSysPath.c_str());
+        const device::IoResult written = device::WriteLedReport(entry, RowLedReport(0, 0x01));
+        CHECK(written.Errno == c.Outcome);
+        entry.Close();
+        CHECK(fake.Written(matrix, 0).empty());
+    }
+}

@@ -46,6 +46,7 @@ public:
         ++Opens[info.Key];
         return real_->Open(info);
     }
+    bool Present(const device::HidCollectionInfo& info) override { return real_->Present(info); }
     void SetChangeHandler(std::function<void()> onChange) override
     {
         real_->SetChangeHandler([this, onChange = std::move(onChange)] {
@@ -238,12 +239,18 @@ TEST_CASE("hot-plug")
     CHECK(wine.Backend->Changes > before);
     CHECK(device::IsLedMatrix(wine.Entry(device::kLedMatrix.VendorId, 0x0141)));
 
-    // Pulled out: noticed, and the list keeps only the other one.
+    // Pulled out: noticed, and the list keeps only the other one. Its
+    // interface is no longer present, which is what makes a failure "gone".
+    const device::HidCollectionInfo pulled = wine.Entry(device::kLedMatrix.VendorId, 0x0141).Info();
+    const device::HidCollectionInfo kept = wine.Entry(device::kLedMatrix.VendorId, 0x0140).Info();
+    CHECK(wine.Backend->Present(pulled));
     const int plugged = wine.Backend->Changes;
     wine.Host.Unplug(node);
     CHECK(wine.Loop.RunUntil([&] { return wine.Find(device::kLedMatrix.VendorId, 0x0141) == nullptr; }, kListWait));
     CHECK(wine.Backend->Changes > plugged);
     CHECK(wine.Find(device::kLedMatrix.VendorId, 0x0140) != nullptr);
+    CHECK_FALSE(wine.Backend->Present(pulled));
+    CHECK(wine.Backend->Present(kept));
 }
 
 // The one table from Windows' errors to the device layer's, which every

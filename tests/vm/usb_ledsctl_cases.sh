@@ -1,0 +1,208 @@
+# ledsctl against USB HID gadgets; sourced by usb_cases.sh. Each
+# gadget's recorder shows the reports without the ID 0 byte, as USB
+# carries them.
+
+ROWS=0102040810204080
+R=$(usb_report $ROWS)
+
+# Fills the stalled gadget's queue: writes on one descriptor until one
+# waits out usbhid's time-out (5 s); then the gadget holds all it can and
+# no write is in flight, so the next write to it is the one that waits.
+fill_queue() {
+    perl -e 'open(my $f, "+<", $ARGV[0]) or die; for (1 .. 32) { defined syswrite($f, pack("C9", (0) x 9)) or exit 0 } exit 1' \
+        "${NODE[$1]}" || problem "$1 took every write while stalled"
+}
+
+make_gadget u1 matrix 0140 dummy_udc.0 "$D_MATRIX" || echo "FAIL usb: gadget u1 not made" >>"$results"
+make_gadget u2 matrix 0141 dummy_udc.1 "$D_MATRIX" 1 || echo "FAIL usb: gadget u2 (SET_REPORT only) not made" >>"$results"
+make_gadget u3 none 0160 dummy_udc.2 "$D_MATRIX" || echo "FAIL usb: gadget u3 not made" >>"$results"
+echo "usb nodes: u1 ${NODE[u1]:-none} u2 ${NODE[u2]:-none} u3 ${NODE[u3]:-none}" >&2
+
+begin "usb: list, the two matrices and not the other product"
+ctl list
+want_status 0
+for name in u1 u2; do
+    grep -q "^${NODE[$name]}	07c0:014[01]	ff00:0080	9	9	ok" <<<"$out" || problem "$name not listed as a matrix"
+done
+! grep -q "^${NODE[u3]}	" <<<"$out" || problem "u3 (0160) listed"
+details+=("$(tr '\t\n' ' |' <<<"$out")")
+end_case
+
+begin "usb: set as root, interrupt OUT and SET_REPORT alike"
+ctl set $ROWS
+want_status 0
+await_usb u1 1; await_usb u2 1
+want_usb_received u1 "$R"
+want_usb_received u2 "$R"
+want_usb_received u3
+end_case
+
+begin "usb: the rule's ACLs"
+for name in u1 u2 u3; do
+    acl=$(getfacl --omit-header --absolute-names "${NODE[$name]}" 2>&1 | grep '^user:seat:' || true)
+    details+=("$name ${acl:-no ACL for seat}")
+    case $name in
+        u3) [ -z "$acl" ] || problem "u3 (0160) gives seat an ACL" ;;
+        *) [ "$acl" = "user:seat:rw-" ] || problem "$name gives seat no rw- ACL" ;;
+    esac
+done
+end_case
+
+begin "usb: set as the seat's user"
+run_as seat ledsctl set FF00FF00FF00FF00
+want_status 0
+await_usb u1 1; await_usb u2 1
+want_usb_received u1 ff00ff00ff00ff00
+want_usb_received u2 ff00ff00ff00ff00
+want_usb_received u3
+end_case
+
+begin "usb: read, a report sent while it waits"
+ledsctl read --device "${NODE[u1]}" --timeout 5000 >/tmp/read.out 2>/tmp/read.err &
+reader=$!
+# usbhid drops what comes in the first moments after an open: send until the reader has it.
+( while kill -0 "$reader" 2>/dev/null; do
+      printf '\x18\x3c\x7e\xff\xff\x7e\x3c\x18' >"$(hidg_of u1)"; sleep 0.1
+  done ) &
+feeder=$!
+wait "$reader"
+status=$? out=$(cat /tmp/read.out) err=$(cat /tmp/read.err)
+kill "$feeder" 2>/dev/null; wait "$feeder" 2>/dev/null
+details+=("exit $status${err:+, stderr \"$err\"}")
+want_status 0
+want_out "18 3C 7E FF FF 7E 3C 18"
+end_case
+
+begin "usb: the stalled endpoint: the other matrix served, the stalled one timed out"
+stall_gadget u1
+# Its queue takes a few reports before the endpoint NAKs.
+fill_queue u1
+start_ms=$(date +%s%3N)
+ctl set 00000000000000AA
+took=$(( $(date +%s%3N) - start_ms ))
+await_usb u2 1
+u2_ms=$(( $(date +%s%3N) - start_ms ))
+details+=("set took $took ms, u2 had it after $u2_ms ms")
+echo "usb stall: set took $took ms, u2 had it after $u2_ms ms" >&2
+want_status 4
+want_err "${NODE[u1]}: write failed: timed out"
+want_usb_received u2 00000000000000aa
+resume_gadget u1
+usb_received u1 >/dev/null
+end_case
+
+# How long a write to the healthy matrix waits while one to the stalled
+# matrix is in flight: by write(2), as the program writes, and by
+# HIDIOCSOUTPUT, the ioctl that sends the same output report; each also with
+# nothing stalled. A figure, not a check (bench/usb_stall.sh prints it): what
+# is checked is that every report arrives.
+# ms_of COMMAND...: how long it took, in $took.
+ms_of() {
+    local start=$(date +%s%3N)
+    "$@" >/dev/null 2>&1
+    took=$(( $(date +%s%3N) - start ))
+}
+# by_ioctl NODE LAST_BYTE: one report by HIDIOCSOUTPUT(9).
+by_ioctl() {
+    perl -e 'open(my $f, "+<", $ARGV[0]) or die; ioctl($f, 0xC009480B, pack("C9", 0, 0,0,0,0,0,0,0, hex($ARGV[1]))) or die' "$1" "$2"
+}
+begin "usb: probe, the healthy matrix while the stalled one's write waits"
+ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B1; alone_write=$took
+ms_of by_ioctl "${NODE[u2]}" 0xB2; alone_ioctl=$took
+stall_gadget u1
+fill_queue u1
+ledsctl set --device "${NODE[u1]}" $ROWS >/dev/null 2>&1 &
+staller=$!
+sleep 0.5
+ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B3; stalled_write=$took
+ms_of by_ioctl "${NODE[u2]}" 0xB4; stalled_ioctl=$took
+figure="the healthy matrix's write: alone $alone_write ms by write(2), $alone_ioctl ms by HIDIOCSOUTPUT; with one stalled $stalled_write ms by write(2), $stalled_ioctl ms by HIDIOCSOUTPUT (each a whole process)"
+details+=("$figure")
+echo "usb figure: $figure" >&2
+await_usb u2 4
+want_usb_received u2 00000000000000b1 00000000000000b2 00000000000000b3 00000000000000b4
+resume_gadget u1
+wait "$staller"
+usb_received u1 >/dev/null
+end_case
+
+begin "usb: an unbind while a write waits is gone"
+stall_gadget u1
+fill_queue u1
+ledsctl set --device "${NODE[u1]}" $ROWS >/tmp/set.out 2>/tmp/set.err &
+setter=$!
+sleep 1
+node_u1=${NODE[u1]}
+unbind_gadget u1
+wait "$setter"
+status=$? err=$(cat /tmp/set.err)
+details+=("exit $status${err:+, stderr \"$err\"}")
+want_status 1
+want_err "$node_u1: gone"
+bind_gadget u1
+end_case
+
+begin "usb: --wait, a gadget bound later"
+unbind_gadget u1
+unbind_gadget u2
+ledsctl fill --wait 60 >/tmp/wait.out 2>/tmp/wait.err &
+waiter=$!
+sleep 0.5
+bind_gadget u1
+wait "$waiter"
+status=$? err=$(cat /tmp/wait.err)
+details+=("exit $status${err:+, stderr \"$err\"}")
+want_status 0
+await_usb u1 1
+want_usb_received u1 ffffffffffffffff
+bind_gadget u2
+end_case
+
+begin "usb: play, one unbound mid-play: the other gets every frame"
+: >/tmp/frames
+wanted=()
+for i in $(seq 1 40); do
+    printf '%02X 00 00 00 00 00 00 00\n' "$i" >>/tmp/frames
+    wanted+=("$(printf '%02x00000000000000' "$i")")
+done
+ledsctl play /tmp/frames --interval 50 >/tmp/play.out 2>/tmp/play.err &
+player=$!
+await_usb u2 10
+node_u2=${NODE[u2]}
+unbind_gadget u2
+wait "$player"
+status=$? err=$(cat /tmp/play.err)
+details+=("exit $status${err:+, stderr \"$err\"}")
+want_status 0
+want_err "$node_u2 was pulled out"
+await_usb u1 40
+# A frame that comes due while the play is still opening the matrices
+# (about 60 ms each under TCG) may be skipped, once: the rest in order,
+# the last one among them.
+got=$(usb_received u1 0)
+details+=("u1.0 $got")
+missing=0 next=0
+read -ra got_words <<<"$got"
+for word in "${got_words[@]}"; do
+    while [ "$next" -lt "${#wanted[@]}" ] && [ "${wanted[$next]}" != "$word" ]; do
+        missing=$((missing + 1)) next=$((next + 1))
+    done
+    [ "$next" -lt "${#wanted[@]}" ] || { problem "u1 received $word out of order"; break; }
+    next=$((next + 1))
+done
+missing=$((missing + ${#wanted[@]} - next))
+[ "$missing" -le 1 ] || problem "u1 missed $missing of the ${#wanted[@]} frames"
+bind_gadget u2
+end_case
+
+begin "usb: two interfaces of one device: only the matrix's is written"
+remove_gadget u3
+make_gadget dual matrix 0142 dummy_udc.2 "$D_MATRIX" 0 "$D_USAGE_81" || problem "gadget dual not made"
+ctl set $ROWS
+want_status 0
+await_usb u1 1; await_usb u2 1; await_usb dual 1
+want_usb_received u1 "$R"
+want_usb_received u2 "$R"
+want_usb_received dual "$R"
+want_usb_received dual.1
+end_case
