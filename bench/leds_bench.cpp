@@ -16,10 +16,13 @@
 //   7. under Wine (the Windows build's programs, when there is one): leds.exe
 //      to its first frame and its peak memory, with no device and with 2
 //      matrices, against a plain window with the same controls
-//      (bench/windows/plain_window.cpp), each frame seen from outside by an
+//      (bench/windows/plain_window.cpp), both stripped as they ship (and
+//      leds.exe as built beside them), each frame seen from outside by an
 //      X client that follows the window's damage (first_frame_watch.h);
 //      and ledsctl.exe set with one matrix against a floor program of
 //      SetupAPI and HID calls (bench/windows/ledsctl_floor_windows.cpp);
+//      and a 10,000-frame play file opened by leds.exe against ledsctl.exe
+//      play reading it;
 //   6. ledsctl set and list, the whole process, with 1, 8 and 32 matrices
 //      and 4 nodes that are not, against a floor program linked alike that
 //      makes only the calls each must make (bench/ledsctl_floor.cpp);
@@ -509,8 +512,8 @@ private:
 bool WineFiguresPossible()
 {
     namespace fs = std::filesystem;
-    for (const char* program : {"/win/leds.exe", "/bench/windows/plain-window.exe", "/ledsctl/ledsctl.exe",
-                                "/bench/windows/ledsctl-floor.exe", "/wineprefix/.leds-ready"})
+    for (const char* program : {"/win/leds.exe", "/win/dist/leds.exe", "/bench/windows/dist/plain-window.exe",
+                                "/ledsctl/ledsctl.exe", "/bench/windows/ledsctl-floor.exe", "/wineprefix/.leds-ready"})
         if (!fs::exists(kWindowsBuild + program)) {
             std::printf("(no %s%s: the figures under Wine are left out; build the Windows side and run its tests "
                         "once)\n",
@@ -520,24 +523,33 @@ bool WineFiguresPossible()
     return fs::exists(kWine) && fs::exists(kWineserver);
 }
 
+// leds.exe as it ships (stripped, win/dist) and as built (with its debug
+// information, which Wine reads into memory with the image: that was the
+// 1.23x once printed here) against the plain window, stripped alike.
 void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int matrices)
 {
     FakeHidraw fake;
     for (int i = 0; i < matrices; ++i)
         fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i), descriptors::kMatrix);
     WineSession wine(fake.RootPath(""), display);
-    const std::string programs[] = {kWindowsBuild + "/win/leds.exe", kWindowsBuild + "/bench/windows/plain-window.exe"};
-    std::vector<double> ms[2], kib[2];
+    constexpr int kPrograms = 3;
+    const std::string programs[kPrograms] = {kWindowsBuild + "/win/dist/leds.exe",
+                                             kWindowsBuild + "/bench/windows/dist/plain-window.exe",
+                                             kWindowsBuild + "/win/leds.exe"};
+    // Peak working set (VmHWM) as of the first settled frame, and once the
+    // picture has stayed for the settling time (the device list has started).
+    std::vector<double> ms[kPrograms], kib[kPrograms], settledKib[kPrograms];
     int missing = 0;
-    for (int round = 0; round < 9; ++round)
-        for (int k = 0; k < 2; ++k) {
-            const int which = (round + k) % 2;
+    for (int round = 0; round < 15; ++round)
+        for (int k = 0; k < kPrograms; ++k) {
+            const int which = (round + k) % kPrograms;
             watch.Arm();
             const auto launched = std::chrono::steady_clock::now();
             const pid_t child = wine.Start(programs[which], {});
             long peak = -1; // as of the settled picture
             const auto frame = watch.Wait("LEDs", std::chrono::milliseconds(400), std::chrono::seconds(30),
                                           [&] { peak = PeakResidentKiBOf(child); });
+            const long settled = PeakResidentKiBOf(child);
             ::kill(child, SIGKILL);
             WaitChild(child);
             if (!frame) {
@@ -546,6 +558,7 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
             }
             ms[which].push_back(std::chrono::duration<double, std::milli>(*frame - launched).count());
             kib[which].push_back(double(peak));
+            settledKib[which].push_back(double(settled));
         }
     const auto msText = [](double v) {
         char text[32];
@@ -557,13 +570,19 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
         std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
         return std::string(text);
     };
+    const auto ratio = [](double ours, double reference) { return reference > 0 ? ours / reference : 0; };
     const std::string where = matrices ? std::to_string(matrices) + " matrices" : "no device";
-    const double ours = Median(ms[0]), plain = Median(ms[1]);
-    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(ours), msText(plain),
-             plain > 0 ? ours / plain : 0, 1.05);
-    const double memory = Median(kib[0]), plainMemory = Median(kib[1]);
-    PrintRow("  peak memory (VmHWM at that frame) against plain window", mibText(memory), mibText(plainMemory),
-             plainMemory > 0 ? memory / plainMemory : 0, 1.03);
+    const double plain = Median(ms[1]), plainMemory = Median(kib[1]), plainSettled = Median(settledKib[1]);
+    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(Median(ms[0])),
+             msText(plain), ratio(Median(ms[0]), plain), 1.05);
+    PrintRow("  peak working set (VmHWM at that frame) against plain window", mibText(Median(kib[0])),
+             mibText(plainMemory), ratio(Median(kib[0]), plainMemory), 1.03);
+    PrintRow("  peak working set 0.4 s later (device list started)", mibText(Median(settledKib[0])),
+             mibText(plainSettled), ratio(Median(settledKib[0]), plainSettled), 0);
+    PrintRow("  leds.exe as built (debug information) to first frame", msText(Median(ms[2])), msText(plain),
+             ratio(Median(ms[2]), plain), 0);
+    PrintRow("  leds.exe as built, peak working set at that frame", mibText(Median(kib[2])), mibText(plainMemory),
+             ratio(Median(kib[2]), plainMemory), 0);
     if (missing > 0)
         std::printf("  (%d runs showed no settled frame within 30 s: left out)\n", missing);
 }
@@ -590,6 +609,76 @@ void WineCommandFigure(const std::string& display)
         std::printf("  (%d runs failed: the figure is not valid)\n", failures);
 }
 
+// A 10,000-frame play file opened by leds.exe (launch to its settled first
+// frame, the strip showing every frame) against ledsctl.exe play reading it
+// (launch to its first frame at the matrix), with both peaks.
+void WineOpenFigure(const std::string& display, FirstFrameWatch& watch)
+{
+    FakeHidraw fake;
+    const auto matrix = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    WineSession wine(fake.RootPath(""), display);
+    const std::string file = "/tmp/leds-bench-10000-" + std::to_string(getpid()) + ".ledplay";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        std::uint32_t seed = 1;
+        for (int i = 0; i < 10'000 && out; ++i) {
+            for (int r = 0; r < 8; ++r) {
+                seed = seed * 1664525u + 1013904223u;
+                std::fprintf(out, r ? " %02X" : "%02X", unsigned(seed >> 24));
+            }
+            std::fprintf(out, "\n");
+        }
+        if (out)
+            std::fclose(out);
+    }
+    std::string windowsFile = "Z:" + file;
+    std::replace(windowsFile.begin(), windowsFile.end(), '/', '\\');
+    const std::string title = file.substr(file.rfind('/') + 1) + " - LEDs";
+    std::vector<double> ms[2], kib[2];
+    int missing = 0;
+    for (int round = 0; round < 7; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const int which = (round + k) % 2;
+            fake.Written(matrix, 0, std::chrono::milliseconds(0));
+            watch.Arm();
+            const auto launched = std::chrono::steady_clock::now();
+            std::optional<std::chrono::steady_clock::time_point> done;
+            long peak = -1;
+            pid_t child = -1;
+            if (which == 0) {
+                child = wine.Start(kWindowsBuild + "/win/dist/leds.exe", {windowsFile});
+                done = watch.Wait(title, std::chrono::milliseconds(400), std::chrono::seconds(30),
+                                  [&] { peak = PeakResidentKiBOf(child); });
+            } else {
+                child = wine.Start(kWindowsBuild + "/ledsctl/ledsctl.exe", {"play", windowsFile});
+                constexpr std::size_t kReport = 9; // report ID 0 and the eight rows
+                if (fake.Written(matrix, kReport, std::chrono::seconds(30)).size() >= kReport)
+                    done = std::chrono::steady_clock::now();
+                peak = PeakResidentKiBOf(child);
+            }
+            ::kill(child, SIGKILL);
+            WaitChild(child);
+            if (!done) {
+                ++missing;
+                continue;
+            }
+            ms[which].push_back(std::chrono::duration<double, std::milli>(*done - launched).count());
+            kib[which].push_back(double(peak));
+        }
+    std::remove(file.c_str());
+    char ours[32], reference[32], oursMemory[32], referenceMemory[32];
+    std::snprintf(ours, sizeof ours, "%.1f ms", Median(ms[0]));
+    std::snprintf(reference, sizeof reference, "%.1f ms", Median(ms[1]));
+    std::snprintf(oursMemory, sizeof oursMemory, "%.1f MiB", Median(kib[0]) / 1024);
+    std::snprintf(referenceMemory, sizeof referenceMemory, "%.1f MiB", Median(kib[1]) / 1024);
+    PrintRow("leds.exe (Wine) opens 10,000 frames, against ledsctl.exe play", ours, reference,
+             Median(ms[1]) > 0 ? Median(ms[0]) / Median(ms[1]) : 0, 0);
+    PrintRow("  peak working set", oursMemory, referenceMemory,
+             Median(kib[1]) > 0 ? Median(kib[0]) / Median(kib[1]) : 0, 0);
+    if (missing > 0)
+        std::printf("  (%d runs showed no first frame within 30 s: left out)\n", missing);
+}
+
 void WineFigures()
 {
     if (!WineFiguresPossible())
@@ -603,6 +692,7 @@ void WineFigures()
     for (int matrices : {0, 2})
         WineWindowFigures(x.Display(), watch, matrices);
     WineCommandFigure(x.Display());
+    WineOpenFigure(x.Display(), watch);
 }
 
 } // namespace

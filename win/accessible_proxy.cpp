@@ -1,5 +1,7 @@
 #include "win/accessible_proxy.h"
 
+#include "win/accessibility_calls.h"
+
 #include <atomic>
 #include <cstddef>
 
@@ -9,12 +11,19 @@ namespace {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
+// One of the elements `facts` answers for, 1 to ItemCount().
+bool IsItem(const VARIANT& child, const AccessibleFacts& facts)
+{
+    return facts.ItemCount && child.vt == VT_I4 && child.lVal >= 1 && child.lVal <= facts.ItemCount();
+}
+
 // A string of ours to the caller, who frees it.
 HRESULT GiveString(const std::wstring& text, BSTR* out)
 {
     if (!out)
         return E_POINTER;
-    *out = ::SysAllocStringLen(text.data(), UINT(text.size()));
+    // Only ever called on an object AnswerGetObject made: the calls are loaded.
+    *out = AccessibilityCalls::Get()->SysAllocStringLen(text.data(), UINT(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -24,7 +33,8 @@ HRESULT ChildObject(HWND child, IDispatch** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    return ::AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IDispatch, reinterpret_cast<void**>(object));
+    return AccessibilityCalls::Get()->AccessibleObjectFromWindow(child, DWORD(OBJID_CLIENT), IID_IDispatch,
+                                                                 reinterpret_cast<void**>(object));
 }
 
 // The standard object of the window does the rest.
@@ -73,22 +83,34 @@ public:
     // IAccessible: ours
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
+        if (IsItem(child, facts_) && facts_.ItemName)
+            return GiveString(facts_.ItemName(child.lVal), name);
         if (!IsSelf(child) || !facts_.Name)
             return standard_->get_accName(child, name);
         return GiveString(facts_.Name(), name);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
-        if (!IsSelf(child) || !facts_.Role)
+        const bool item = IsItem(child, facts_) && facts_.ItemRole;
+        if (!item && (!IsSelf(child) || !facts_.Role))
             return standard_->get_accRole(child, role);
         if (!role)
             return E_POINTER;
         role->vt = VT_I4;
-        role->lVal = facts_.Role;
+        role->lVal = item ? facts_.ItemRole : facts_.Role;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
+        if (IsItem(child, facts_)) {
+            if (!state)
+                return E_POINTER;
+            state->vt = VT_I4;
+            state->lVal = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+            if (facts_.ItemSelected && facts_.ItemSelected(child.lVal))
+                state->lVal |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
+            return S_OK;
+        }
         const HRESULT standard = standard_->get_accState(child, state);
         if (!IsSelf(child) || !facts_.Checked || FAILED(standard) || state->vt != VT_I4)
             return standard;
@@ -120,6 +142,10 @@ public:
     // IEnumVARIANT, so AccessibleChildren asks for them one by one.
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override
     {
+        if (facts_.ItemCount && count) {
+            *count = facts_.ItemCount();
+            return S_OK;
+        }
         if (!facts_.Children)
             return standard_->get_accChildCount(count);
         if (!count)
@@ -129,6 +155,12 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
     {
+        if (IsItem(child, facts_)) {
+            if (!object)
+                return E_POINTER;
+            *object = nullptr;
+            return S_FALSE; // an element: its parent answers for it
+        }
         if (!facts_.Children)
             return standard_->get_accChild(child, object);
         const std::vector<HWND> children = facts_.Children();
@@ -155,7 +187,7 @@ public:
             to = start.lVal - 1;
         else
             return standard_->accNavigate(direction, start, end);
-        ::VariantInit(end);
+        end->vt = VT_EMPTY; // VariantInit's whole work, without oleaut32
         if (to < 1 || to > count)
             return S_FALSE; // no child there
         IDispatch* object = nullptr;
@@ -225,11 +257,13 @@ LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, const Accessi
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
         return 0;
+    const AccessibilityCalls* calls = AccessibilityCalls::Get();
     IAccessible* standard = nullptr;
-    if (FAILED(::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))))
+    if (!calls || FAILED(calls->CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                                          reinterpret_cast<void**>(&standard))))
         return 0;
     auto* proxy = new AccessibleProxy(standard, facts);
-    const LRESULT answer = ::LresultFromObject(IID_IAccessible, wParam, proxy);
+    const LRESULT answer = calls->LresultFromObject(IID_IAccessible, wParam, proxy);
     proxy->Release(); // LresultFromObject holds its own reference
     return answer;
 }

@@ -26,6 +26,13 @@ struct AccessibleFacts {
     // The child windows in the order a screen reader reads them; each is
     // handed out as its own client object.
     std::function<std::vector<HWND>()> Children;
+    // Or elements the object answers for itself, children 1 to ItemCount()
+    // (a virtual list's items): each one's name, and whether it is the
+    // selected one.
+    std::function<LONG()> ItemCount;
+    std::function<std::wstring(LONG item)> ItemName;
+    std::function<bool(LONG item)> ItemSelected;
+    LONG ItemRole = 0;
 };
 
 // Answers WM_GETOBJECT for OBJID_CLIENT with the standard object of

@@ -85,7 +85,8 @@ void LedGlyphBitmaps::Draw(HDC target, glyph::Picture picture, int left, int top
     HDC source = ::CreateCompatibleDC(target);
     HGDIOBJ old = ::SelectObject(source, bitmap);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(target, left, top, size_, size_, source, 0, 0, size_, size_, blend);
+    // gdi32's own, which msimg32's AlphaBlend only forwards to: one DLL less.
+    ::GdiAlphaBlend(target, left, top, size_, size_, source, 0, 0, size_, size_, blend);
     ::SelectObject(source, old);
     ::DeleteDC(source);
 }

@@ -8,7 +8,7 @@
 
 namespace win {
 
-// The LED glyph's four pictures as bitmaps for AlphaBlend (premultiplied
+// The LED glyph's four pictures as bitmaps for GdiAlphaBlend (premultiplied
 // 32-bit, top-down), at the size a given DPI calls for: 16 pixels at 96
 // dpi, smoothly scaled above it.
 class LedGlyphBitmaps {

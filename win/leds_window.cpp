@@ -1,9 +1,16 @@
 #include "win/leds_window.h"
 
 #include "win/form_font.h"
+#include "win/leds_menu.h"
 #include "win/leds_window_accessible.h"
+#include "win/play_file.h"
+#include "win/system_dialogs.h"
 #include "windows_common/wide_text.h"
 #include "win/window_object.h"
+
+#include "animation/play_format.h"
+
+#include <shellapi.h>
 
 namespace win {
 
@@ -12,9 +19,12 @@ namespace {
 constexpr editor::form_layout::Box kClient{0, 0, editor::form_layout::kClientWidth, editor::form_layout::kClientHeight};
 // Fixed border, Close and Minimise; no Maximise, no sizing.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+// Files dropped from Explorer come as WM_DROPFILES.
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 // The timer that lets the device list start once the first frame is out.
 constexpr UINT_PTR kFirstFrameOut = 1;
+// What went wrong at start, told once the window shows.
+constexpr UINT kTellStartMessage = WM_APP + 1;
 
 void RegisterClassOnce()
 {
@@ -33,12 +43,58 @@ void RegisterClassOnce()
     (void)registered;
 }
 
-// The window's outer size for the form's client area at `dpi`.
-SIZE FrameSize(int dpi)
+// The frames strip, right of the form, when shown.
+constexpr editor::form_layout::Box kStrip{editor::form_layout::kClientWidth, 0, 150,
+                                          editor::form_layout::kClientHeight};
+
+// The window's outer size for the form's client area at `dpi`, below the
+// menu bar, and the strip's beside it when shown.
+SIZE FrameSize(int dpi, bool strip)
 {
-    RECT r = dpi::Scale(kClient, dpi);
-    ::AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, UINT(dpi));
+    editor::form_layout::Box client = kClient;
+    if (strip)
+        client.Width += kStrip.Width;
+    RECT r = dpi::Scale(client, dpi);
+    ::AdjustWindowRectExForDpi(&r, kStyle, TRUE, kExStyle, UINT(dpi));
     return {r.right - r.left, r.bottom - r.top};
+}
+
+// The focused row field, if one has the focus and a selection.
+HWND FieldWithSelection(HWND focus,
+                        const std::array<std::unique_ptr<RowFieldControl>, device::led_report::kRows>& fields)
+{
+    for (const auto& field : fields)
+        if (field && field->Handle() == focus) {
+            DWORD from = 0, to = 0;
+            ::SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            return from != to ? focus : nullptr;
+        }
+    return nullptr;
+}
+
+animation::Transform TransformOf(WORD command)
+{
+    using animation::Transform;
+    switch (command) {
+    case leds_menu::kShiftUp:
+        return Transform::ShiftUp;
+    case leds_menu::kShiftDown:
+        return Transform::ShiftDown;
+    case leds_menu::kShiftLeft:
+        return Transform::ShiftLeft;
+    case leds_menu::kShiftRight:
+        return Transform::ShiftRight;
+    case leds_menu::kRotateLeft:
+        return Transform::RotateLeft;
+    case leds_menu::kRotateRight:
+        return Transform::RotateRight;
+    case leds_menu::kFlipLeftRight:
+        return Transform::FlipLeftRight;
+    case leds_menu::kFlipTopBottom:
+        return Transform::FlipTopBottom;
+    default:
+        return Transform::Invert;
+    }
 }
 
 } // namespace
@@ -55,13 +111,14 @@ LedsWindow::LedsWindow(std::unique_ptr<device::HidBackend> backend, loops::Event
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(primary, &monitor);
     window_ = ::CreateWindowExW(kExStyle, kClassName, L"LEDs", kStyle, monitor.rcMonitor.left, monitor.rcMonitor.top,
-                                100, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                100, 100, nullptr, leds_menu::Create(), ::GetModuleHandleW(nullptr), nullptr);
+    accelerators_ = leds_menu::CreateAccelerators();
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectWindowProcedure<LedsWindow>));
     dpi_ = int(::GetDpiForWindow(window_));
     if (dpi_ <= 0)
         dpi_ = dpi::kDesign;
-    const SIZE frame = FrameSize(dpi_);
+    const SIZE frame = FrameSize(dpi_, false);
     const RECT& area = monitor.rcMonitor;
     ::SetWindowPos(window_, nullptr, area.left + (area.right - area.left - frame.cx) / 2,
                    area.top + (area.bottom - area.top - frame.cy) / 2, frame.cx, frame.cy,
@@ -77,6 +134,8 @@ LedsWindow::LedsWindow(std::unique_ptr<device::HidBackend> backend, loops::Event
         ::SetWindowPos(HandleOf(tabOrder[i]), HandleOf(tabOrder[i - 1]), 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetFormFont();
+    editor_.OnDocumentChange([this] { DocumentChanged(); });
+    DocumentChanged();
 }
 
 LedsWindow::~LedsWindow()
@@ -89,12 +148,15 @@ LedsWindow::~LedsWindow()
         field.reset();
     for (auto& button : pushButtons_)
         button.reset();
+    strip_.reset();
     if (window_) {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
     }
     if (font_)
         ::DeleteObject(font_);
+    if (accelerators_)
+        ::DestroyAcceleratorTable(accelerators_);
 }
 
 void LedsWindow::Make(const editor::form_layout::Control& control)
@@ -155,6 +217,8 @@ std::vector<HWND> LedsWindow::ReadingOrder() const
     for (const editor::form_layout::Control& control : editor::form_layout::ReadingOrder())
         if (HWND handle = HandleOf(control))
             order.push_back(handle);
+    if (stripShown_ && strip_)
+        order.push_back(strip_->Handle());
     return order;
 }
 
@@ -181,6 +245,8 @@ void LedsWindow::Show(int how)
     ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (!::SetTimer(window_, kFirstFrameOut, USER_TIMER_MINIMUM, nullptr))
         deviceLoop_.Release();
+    if (!startMessage_.empty())
+        ::PostMessageW(window_, kTellStartMessage, 0, 0);
 }
 
 void LedsWindow::SetFormFont()
@@ -191,6 +257,8 @@ void LedsWindow::SetFormFont()
         ::SendMessageW(field->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
     for (const auto& button : pushButtons_)
         ::SendMessageW(button->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
+    if (strip_)
+        ::SendMessageW(strip_->Handle(), WM_SETFONT, WPARAM(font_), TRUE);
     if (old)
         ::DeleteObject(old);
 }
@@ -206,6 +274,8 @@ void LedsWindow::ApplyDpi(int dpi)
         field->SetDpi(dpi_);
     for (const auto& button : pushButtons_)
         button->SetDpi(dpi_);
+    if (strip_)
+        strip_->Place(dpi::Scale(kStrip, dpi_));
     SetFormFont();
 }
 
@@ -219,6 +289,9 @@ bool LedsWindow::PreTranslate(MSG& message)
         ::KillTimer(window_, kFirstFrameOut);
         deviceLoop_.RunHeldNow();
     }
+    // The menu's keys before the form's: none of them is one the form uses.
+    if (::TranslateAcceleratorW(window_, accelerators_, &message))
+        return true;
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         // Enter clicks the focused push button; in a field it does nothing.
         HWND focus = ::GetFocus();
@@ -245,13 +318,247 @@ void LedsWindow::OnCommand(HWND control, WORD code)
     }
 }
 
+void LedsWindow::OnMenu(WORD command)
+{
+    using namespace leds_menu;
+    const animation::Document& document = editor_.Document();
+    if (command >= kInvert && command <= kFlipTopBottom) {
+        editor_.Transform(TransformOf(command), animation::Scope::CurrentFrame);
+        return;
+    }
+    if (command >= kEveryFrame && command < kEveryFrame + kTransforms) {
+        editor_.Transform(TransformOf(WORD(command - kEveryFrame + kInvert)), animation::Scope::EveryFrame);
+        return;
+    }
+    switch (command) {
+    case kNew:
+        if (MayDiscard()) {
+            path_.clear();
+            editor_.Open(animation::Document());
+        }
+        break;
+    case kOpen:
+        if (MayDiscard())
+            if (const auto path = AskOpenPath(window_, path_))
+                OpenFile(*path);
+        break;
+    case kSave:
+        Save();
+        break;
+    case kSaveAs:
+        SaveAs();
+        break;
+    case kExit:
+        ::PostMessageW(window_, WM_CLOSE, 0, 0);
+        break;
+    case kUndo:
+        editor_.Undo();
+        break;
+    case kRedo:
+        editor_.Redo();
+        break;
+    case kCopy:
+        Copy();
+        break;
+    case kPaste:
+        Paste();
+        break;
+    case kNewFrame:
+        editor_.InsertFrame();
+        break;
+    case kDuplicateFrame:
+        editor_.DuplicateFrame();
+        break;
+    case kDeleteFrame:
+        editor_.DeleteFrame();
+        break;
+    case kMoveEarlier:
+        editor_.MoveFrameEarlier();
+        break;
+    case kMoveLater:
+        editor_.MoveFrameLater();
+        break;
+    case kPreviousFrame:
+        if (document.Current() > 0)
+            editor_.GoToFrame(document.Current() - 1);
+        break;
+    case kNextFrame:
+        if (document.Current() + 1 < document.Count())
+            editor_.GoToFrame(document.Current() + 1);
+        break;
+    case kHoldTime:
+        if (const auto hold = AskHold(window_, document.CurrentFrame().Hold))
+            editor_.SetHold(*hold);
+        break;
+    case kPlay:
+        if (editor_.Playing())
+            editor_.Stop();
+        else
+            editor_.Play(editor_.Repeats());
+        break;
+    case kLoop:
+        editor_.SetRepeat(!editor_.Repeats());
+        DocumentChanged();
+        break;
+    case kShortcuts:
+        ::MessageBoxW(window_, ShortcutsText().c_str(), L"Keyboard shortcuts - LEDs", MB_OK);
+        break;
+    case kAbout:
+        ::MessageBoxW(window_, L"LEDs " LEDS_VERSION L"\nThe editor for an 8 x 8 LED matrix.", L"About LEDs",
+                      MB_OK | MB_ICONINFORMATION);
+        break;
+    default:
+        break;
+    }
+}
+
+void LedsWindow::DocumentChanged()
+{
+    const animation::Document& document = editor_.Document();
+    std::wstring title = path_.empty() ? L"LEDs" : FileName(path_) + L" - LEDs";
+    if (document.Modified())
+        title = L"*" + title;
+    ::SetWindowTextW(window_, title.c_str());
+    HMENU menu = ::GetMenu(window_);
+    const auto enable = [menu](WORD item, bool on) { ::EnableMenuItem(menu, item, on ? MF_ENABLED : MF_GRAYED); };
+    enable(leds_menu::kUndo, document.CanUndo());
+    enable(leds_menu::kRedo, document.CanRedo());
+    enable(leds_menu::kPreviousFrame, document.Current() > 0);
+    enable(leds_menu::kNextFrame, document.Current() + 1 < document.Count());
+    enable(leds_menu::kMoveEarlier, document.Current() > 0);
+    enable(leds_menu::kMoveLater, document.Current() + 1 < document.Count());
+    // The play item says what it does now: a screen reader reads the state.
+    ::ModifyMenuW(menu, leds_menu::kPlay, MF_BYCOMMAND | MF_STRING, leds_menu::kPlay,
+                  editor_.Playing() ? L"&Stop\tF5" : L"&Play\tF5");
+    ::CheckMenuItem(menu, leds_menu::kLoop, MF_BYCOMMAND | (editor_.Repeats() ? MF_CHECKED : MF_UNCHECKED));
+    if (document.Count() > 1 && !stripShown_)
+        ShowStrip(true);
+    if (strip_ && stripShown_)
+        strip_->Show(document.Frames(), document.Current());
+}
+
+void LedsWindow::ShowStrip(bool shown)
+{
+    if (shown && !strip_) {
+        strip_ = std::make_unique<FramesStripControl>(window_, dpi::Scale(kStrip, dpi_));
+        strip_->OnChoose = [this](std::size_t index) { editor_.GoToFrame(index); };
+        ::SendMessageW(strip_->Handle(), WM_SETFONT, WPARAM(font_), FALSE);
+        // After the push buttons in the tab order.
+        ::SetWindowPos(strip_->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    stripShown_ = shown;
+    RECT frame{};
+    ::GetWindowRect(window_, &frame);
+    const SIZE size = FrameSize(dpi_, shown);
+    ::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (strip_)
+        ::ShowWindow(strip_->Handle(), shown ? SW_SHOWNA : SW_HIDE);
+}
+
+bool LedsWindow::MayDiscard()
+{
+    if (!editor_.Document().Modified())
+        return true;
+    const std::wstring question = L"Do you want to save the changes to " +
+                                  (path_.empty() ? std::wstring(L"the new animation") : FileName(path_)) + L"?";
+    switch (::MessageBoxW(window_, question.c_str(), L"LEDs", MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+        return Save();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool LedsWindow::Save() { return path_.empty() ? SaveAs() : SaveTo(path_); }
+
+bool LedsWindow::SaveAs()
+{
+    const auto path = AskSavePath(window_, path_);
+    return path && SaveTo(*path);
+}
+
+bool LedsWindow::SaveTo(const std::wstring& path)
+{
+    const std::wstring why = WritePlayFile(path, editor_.Document().Frames());
+    if (!why.empty()) {
+        // The old file is whole and the work stays, modified.
+        const std::wstring message = L"The animation could not be saved to " + FileName(path) + L".\n\n" + why;
+        ::MessageBoxW(window_, message.c_str(), L"LEDs", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    path_ = path;
+    editor_.MarkSaved();
+    return true;
+}
+
+bool LedsWindow::OpenFile(const std::wstring& path)
+{
+    auto read = ReadPlayFile(path);
+    if (const auto* why = std::get_if<std::wstring>(&read)) {
+        const std::wstring message = L"Cannot open " + FileName(path) + L":\n\n" + *why;
+        if (::IsWindowVisible(window_))
+            ::MessageBoxW(window_, message.c_str(), L"LEDs", MB_OK | MB_ICONERROR);
+        else
+            startMessage_ = message; // told once the window shows
+        return false;
+    }
+    path_ = path;
+    editor_.Open(animation::Document(std::get<std::vector<animation::Frame>>(std::move(read))));
+    return true;
+}
+
+void LedsWindow::OpenAtStart(const std::wstring& path)
+{
+    if (!OpenFile(path))
+        return;
+    // The list is not started yet: the opening's send reached no matrix.
+    // Once it has (the calls held run in order), the first frame goes out.
+    deviceLoop_.Post([this] { editor_.Open(animation::Document(editor_.Document().Frames())); });
+}
+
+void LedsWindow::Copy()
+{
+    if (HWND field = FieldWithSelection(::GetFocus(), fields_)) {
+        ::SendMessageW(field, WM_COPY, 0, 0);
+        return;
+    }
+    const std::string line = animation::FrameLine(editor_.Document().CurrentFrame()) + "\r\n";
+    SetClipboardText(window_, windows_common::WideFromUtf8(line));
+}
+
+void LedsWindow::Paste()
+{
+    if (HWND field = FieldWithSelection(::GetFocus(), fields_)) {
+        ::SendMessageW(field, WM_PASTE, 0, 0);
+        return;
+    }
+    const auto text = ClipboardText(window_);
+    if (!text)
+        return;
+    auto parsed = animation::ParseFrames(windows_common::Utf8FromWide(*text));
+    if (const auto* error = std::get_if<animation::FrameError>(&parsed)) {
+        const std::wstring message =
+            L"The clipboard holds no frames: " + windows_common::WideFromUtf8(animation::Describe(*error));
+        ::MessageBoxW(window_, message.c_str(), L"LEDs", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    auto frames = std::get<std::vector<animation::Frame>>(std::move(parsed));
+    if (!frames.empty())
+        editor_.PasteFrames(std::move(frames));
+}
+
 LRESULT LedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        // IDOK and IDCANCEL (Enter, Esc) come with no control: nothing to do.
+        // A control's notice; else a menu item or its key (IDOK and
+        // IDCANCEL, Enter and Esc, are no command of the menu's).
         if (lParam)
             OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+        else
+            OnMenu(LOWORD(wParam));
         return 0;
     case WM_DPICHANGED: {
         ApplyDpi(HIWORD(wParam));
@@ -265,6 +572,27 @@ LRESULT LedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return ::DefWindowProcW(window_, message, wParam, lParam);
         ::KillTimer(window_, kFirstFrameOut);
         deviceLoop_.Release();
+        return 0;
+    case WM_NOTIFY:
+        if (strip_) {
+            LRESULT result = 0;
+            if (strip_->OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result))
+                return result;
+        }
+        return ::DefWindowProcW(window_, message, wParam, lParam);
+    case WM_DROPFILES: {
+        const std::vector<std::wstring> files = DroppedFiles(reinterpret_cast<HDROP>(wParam));
+        if (!files.empty() && MayDiscard())
+            OpenFile(files.front());
+        return 0;
+    }
+    case kTellStartMessage:
+        ::MessageBoxW(window_, startMessage_.c_str(), L"LEDs", MB_OK | MB_ICONERROR);
+        startMessage_.clear();
+        return 0;
+    case WM_CLOSE:
+        if (MayDiscard())
+            ::DestroyWindow(window_);
         return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);

@@ -3,6 +3,7 @@
 #include "windows_common/lean_windows.h"
 
 #include "win/dpi.h"
+#include "win/frames_strip_control.h"
 #include "win/led_button_control.h"
 #include "win/led_glyph_bitmaps.h"
 #include "win/push_button_control.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace win {
@@ -23,7 +25,9 @@ namespace win {
 // makes its controls from the form's layout, scaled to the monitor's DPI,
 // draws the pattern and hands the user's input to the editor. The device
 // list starts on the loop's turn after the first frame, so the window shows
-// before any device is looked at.
+// before any device is looked at. Around the form: the menu bar, the
+// frames strip (once there is more than one frame), the title with the
+// file's name, and the files themselves; every edit is the editor's.
 class LedsWindow {
     // What the editor posts waits here for the first frame. Made before the
     // editor and gone after it.
@@ -41,9 +45,16 @@ public:
     // Shows the window and paints it with its controls before it returns;
     // the device list starts once the queue has next run dry.
     void Show(int how);
-    // Keys the window handles before the controls see them (Tab, Enter on
-    // a push button); true when `message` was used.
+    // Keys the window handles before the controls see them (the menu's
+    // keys, Tab, Enter on a push button); true when `message` was used.
     bool PreTranslate(MSG& message);
+
+    // Opens `path` before the window shows, as `leds.exe FILE` does: its
+    // first frame is sent once when the device list has started. A file
+    // that cannot be read gets Open's message and an empty document.
+    void OpenAtStart(const std::wstring& path);
+    // The file the work is saved to, if any.
+    const std::wstring& Path() const { return path_; }
 
     // The LED at column c, row r, and row r's field.
     LedButtonControl* Led(int c, int r) const { return leds_.at(std::size_t(r)).at(std::size_t(c)).get(); }
@@ -65,12 +76,31 @@ private:
     // Shows what the editor changed.
     void Draw(const editor::PatternChange& change);
     void OnCommand(HWND control, WORD code);
+    // A menu item, chosen or by its key (leds_menu::Command).
+    void OnMenu(WORD command);
+    // The document moved: title, menu, strip.
+    void DocumentChanged();
+    void ShowStrip(bool shown);
+    // Save / Discard / Cancel before the work would go; true to go on.
+    bool MayDiscard();
+    bool Save();
+    bool SaveAs();
+    bool SaveTo(const std::wstring& path);
+    // Opens `path`, telling the user why not when it cannot be read.
+    bool OpenFile(const std::wstring& path);
+    void Copy();
+    void Paste();
     void ApplyDpi(int dpi);
     void SetFormFont();
 
     HWND window_ = nullptr;
     int dpi_ = dpi::kDesign;
     HFONT font_ = nullptr;
+    HACCEL accelerators_ = nullptr;
+    std::wstring path_;
+    std::wstring startMessage_;                 // why the file at start could not be opened
+    std::unique_ptr<FramesStripControl> strip_; // made when first shown
+    bool stripShown_ = false;
     std::shared_ptr<const LedGlyphBitmaps> glyph_;
     editor::MatrixEditor editor_;
     std::array<std::array<std::unique_ptr<LedButtonControl>, device::led_report::kColumns>, device::led_report::kRows>

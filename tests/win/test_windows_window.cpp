@@ -98,7 +98,11 @@ public:
     ~WindowUnderWine()
     {
         if (program_) {
+            // Modified work is asked about: discarded.
+            const bool asks = Title().rfind('*', 0) == 0;
             Close();
+            if (asks)
+                Answer("n");
             program_->Finish(30);
         }
         RunChild(kWineserver, {"-k"});
@@ -109,34 +113,112 @@ public:
 
     FakeHidraw Fake;
 
-    // Starts the program once the devices are in place.
-    bool Start()
+    // Starts the program once the devices are in place, with `arguments`,
+    // and finds its window by its title.
+    bool Start(std::vector<std::string> arguments = {}, const std::string& title = "^LEDs$")
     {
         if (server_.Display().empty())
             return false;
         setenv("DISPLAY", server_.Display().c_str(), 1);
-        program_ = std::make_unique<ChildProcess>(Env("LEDS_WINE_RUN"), std::vector<std::string>{Env("LEDS_EXE")});
-        // Bounded: a window that has not come in a minute will not.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::istringstream found(RunChild(kXdotool, {"search", "--onlyvisible", "--name", "^LEDs$"}).Out);
-            found >> window_;
-            if (window_.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        arguments.insert(arguments.begin(), Env("LEDS_EXE"));
+        program_ = std::make_unique<ChildProcess>(Env("LEDS_WINE_RUN"), arguments);
+        window_ = FindWindow(title);
         if (window_.empty())
             return false;
         // No window manager: keyboard focus follows the pointer unless set.
         Xdotool({"windowfocus", "--sync", window_});
+        // The X window holds the menu bar above the client area, which is
+        // the form: every place in the form is that much lower in it.
+        int width = 0, height = 0, clientWidth = 0, clientHeight = 0;
+        const std::string geometry = Xdotool({"getwindowgeometry", window_});
+        const std::size_t at = geometry.find("Geometry: ");
+        if (at != std::string::npos)
+            std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
+        for (const std::string& line : Probe().Lines)
+            std::sscanf(line.c_str(), "client %d %d", &clientWidth, &clientHeight);
+        formTop_ = height - clientHeight;
+        return width == clientWidth && formTop_ >= 0;
+    }
+
+    // A visible window whose title matches `title`, other than `other`,
+    // waited for (bounded: one that has not come in a minute will not);
+    // the one made first where several match; empty if none came.
+    std::string FindWindow(const std::string& title, const std::string& other = "")
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::istringstream found(RunChild(kXdotool, {"search", "--onlyvisible", "--name", title}).Out);
+            std::string first;
+            for (std::string id; found >> id;)
+                if (id != other && (first.empty() || std::stoul(id) < std::stoul(first)))
+                    first = id;
+            if (!first.empty())
+                return first;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    // The main window's title as X has it.
+    std::string Title()
+    {
+        std::string title = Xdotool({"getwindowname", window_});
+        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+            title.pop_back();
+        return title;
+    }
+
+    // Answers the window's message box ("LEDs", or the dialog titled
+    // `title`, typing `typed` first) with `key`: y (Save), n (Discard),
+    // Escape (Cancel), Return (OK). False if none came.
+    bool Answer(const std::string& key, const std::string& title = "^LEDs$", const std::string& typed = "")
+    {
+        const std::string box = FindWindow(title, window_);
+        if (box.empty())
+            return false;
+        Xdotool({"windowfocus", "--sync", box});
+        if (!typed.empty())
+            Type(typed);
+        Key(key);
+        // Back to the window, whose keys come next.
+        Xdotool({"windowfocus", "--sync", window_});
         return true;
+    }
+
+    // The program's exit status, waited for at most `seconds`.
+    int Wait(int seconds)
+    {
+        const int status = program_->Finish(seconds).Status;
+        program_.reset();
+        return status;
+    }
+
+    // A folder of the test's own, and its path as the program sees it.
+    std::filesystem::path Home() const { return home_; }
+    static std::string WindowsPath(const std::filesystem::path& path)
+    {
+        std::string windows = "Z:" + path.string();
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
     }
 
     std::string Xdotool(std::vector<std::string> arguments) { return RunChild(kXdotool, arguments).Out; }
 
+    // The menu bar's height in the X window.
+    int FormTop() const { return formTop_; }
+
+    // Moves the pointer to (x, y) of the form, then does `then`.
+    void MoveTo(int x, int y, std::vector<std::string> then = {})
+    {
+        std::vector<std::string> arguments{"mousemove", "--window", window_, std::to_string(x),
+                                           std::to_string(y + formTop_)};
+        arguments.insert(arguments.end(), then.begin(), then.end());
+        Xdotool(arguments);
+    }
+
     void ClickAt(int x, int y, int button = 1, int repeat = 1)
     {
-        Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
-                 std::to_string(repeat), "--delay", "60", std::to_string(button)});
+        MoveTo(x, y, {"click", "--repeat", std::to_string(repeat), "--delay", "60", std::to_string(button)});
     }
     // At the middle of a control, as the form's layout places it.
     void ClickIn(const editor::form_layout::Box& box, int button = 1, int repeat = 1)
@@ -201,7 +283,8 @@ public:
         }
     }
 
-    // The client area as the X server shows it, pixel by pixel (0xRRGGBB).
+    // The client area as the X server shows it, pixel by pixel (0xRRGGBB),
+    // in the form's coordinates.
     std::map<std::pair<int, int>, std::uint32_t> Screenshot()
     {
         const std::string file = (home_ / "shot.png").string();
@@ -213,8 +296,8 @@ public:
             unsigned rgb = 0;
             const std::size_t hash = line.find('#');
             if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) == 2 && hash != std::string::npos &&
-                std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) == 1)
-                pixels[{x, y}] = rgb;
+                std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) == 1 && y >= formTop_)
+                pixels[{x, y - formTop_}] = rgb;
         }
         return pixels;
     }
@@ -233,6 +316,7 @@ private:
     XvfbServer server_;
     std::unique_ptr<ChildProcess> program_;
     std::string window_;
+    int formTop_ = 0;
 };
 
 // Two matrices and a device of another vendor that has the matrix's descriptor.
@@ -263,8 +347,11 @@ TEST_CASE("window")
 {
     MatricesAndStranger w;
     REQUIRE(w.Start());
-    // The client area, as X sees it and as Windows does.
-    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 234x234") != std::string::npos);
+    // The form's client area, as X sees it (below the menu bar) and as
+    // Windows does.
+    CHECK(w.FormTop() > 0);
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 234x" + std::to_string(234 + w.FormTop())) !=
+          std::string::npos);
     CHECK(w.Probe().Has("client 234 234"));
     w.Received({}); // start-up sends nothing
 
@@ -292,9 +379,9 @@ TEST_CASE("window")
             }
 
         // Held down, an LED shows lit; let go elsewhere, nothing happens.
-        w.Xdotool({"mousemove", "--window", w.Window(), "65", "65", "mousedown", "1"});
+        w.MoveTo(65, 65, {"mousedown", "1"});
         CHECK(w.Shows(Lens(2, 2, true), kLensLit));
-        w.Xdotool({"mousemove", "--window", w.Window(), "134", "134"});
+        w.MoveTo(134, 134);
         CHECK(w.Shows(Lens(2, 2, false), kLensOff));
         w.Xdotool({"mouseup", "1"});
         w.Received({});
@@ -539,7 +626,8 @@ TEST_CASE("high DPI")
     WindowUnderWine w(144);
     REQUIRE(w.Start());
     CHECK(w.Probe().Has("client 351 351"));
-    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 351x351") != std::string::npos);
+    CHECK(w.Xdotool({"getwindowgeometry", w.Window()}).find("Geometry: 351x" + std::to_string(351 + w.FormTop())) !=
+          std::string::npos);
     // The layout and the glyph scale by 1.5: a click at the second LED's
     // scaled place lights it, and the lenses show where they should.
     w.ClickAt((8 + 23 + 11) * 3 / 2, (8 + 11) * 3 / 2);
@@ -547,6 +635,212 @@ TEST_CASE("high DPI")
     CHECK(w.Shows(scaled(Lens(1, 0, true)), kLensLit));
     CHECK(w.Shows(scaled(Lens(0, 0, false)), kLensOff));
     CHECK(w.Probe().Has("field Row 1 value 02"));
+}
+
+// A play file of the test's own, in its home folder.
+std::filesystem::path PlayFile(const WindowUnderWine& w, const std::string& name, const std::string& text)
+{
+    const std::filesystem::path path = w.Home() / name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+std::string Contents(const std::filesystem::path& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+TEST_CASE("editor")
+{
+    MatricesAndStranger w;
+    REQUIRE(w.Start());
+    const Bytes blank = ReportBytes({});
+    const Bytes lit35 = ReportBytes({0, 0, 0, 0, 0, 0x08});
+
+    SUBCASE("undo and redo, a transform")
+    {
+        w.ClickLed(3, 5);
+        w.Received(Repeated(lit35, 2));
+        CHECK(w.Title() == "*LEDs");
+        // Undo and redo send what the matrices are to show, once.
+        w.Key("ctrl+z");
+        w.Received(blank);
+        CHECK(w.Probe().Lit() == 0);
+        CHECK(w.Title() == "LEDs");
+        w.Key("ctrl+y");
+        w.Received(lit35);
+        // Invert, on the current frame.
+        w.Key("ctrl+i");
+        w.Received(ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF}));
+        const Seen seen = w.Probe();
+        CHECK(seen.Lit() == 63);
+        CHECK(seen.Has("field Row 6 value F7"));
+        w.Key("ctrl+z");
+        w.Received(lit35);
+    }
+
+    SUBCASE("a key of the menu's while a row field has the focus")
+    {
+        // Row 1's field has the focus: typing is a document step, and
+        // Ctrl+Z undoes it in one, leaving the field its focus and the
+        // typing its keys.
+        w.Type("a5");
+        w.Received(Then(ReportBytes({0x0A}), ReportBytes({0xA5})));
+        w.Key("ctrl+z");
+        w.Received(blank);
+        CHECK(w.Probe().Has("field Row 1 value 00"));
+        w.Key("ctrl+a");
+        w.Type("3c");
+        w.Received(Then(ReportBytes({0x03}), ReportBytes({0x3C})));
+        // Enter in the field still clicks nothing; Tab still moves on.
+        w.Key("Return");
+        w.Key("Tab");
+        w.Type("1");
+        w.Received(ReportBytes({0x3C, 0x01}));
+    }
+
+    SUBCASE("copy and paste a frame as text; a hold typed in its dialog")
+    {
+        const Bytes lit = ReportBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+        w.Key("ctrl+i");
+        w.Received(lit);
+        w.Key("ctrl+h");
+        CHECK(w.Answer("Return", "^Hold time - LEDs$", "250"));
+        // No selection in the field: Copy takes the frame, with its hold.
+        w.Key("Right");
+        w.Key("ctrl+c");
+        w.Key("ctrl+m");
+        w.Received(blank);
+        w.Key("ctrl+v");
+        w.Received(lit);
+        const Seen strip = w.Probe({"strip"});
+        CHECK(strip.Has("frame Frame 1 of 2, 250 ms -"));
+        CHECK(strip.Has("frame Frame 2 of 2, 250 ms, current selected"));
+    }
+
+    SUBCASE("frames: a new one, and back and forth")
+    {
+        w.ClickLed(3, 5);
+        w.Received(Repeated(lit35, 2));
+        CHECK(w.Probe({"strip"}).Has("no strip"));
+        // A new blank frame after the current one, which it becomes.
+        w.Key("ctrl+m");
+        w.Received(blank);
+        Seen strip = w.Probe({"strip"});
+        CHECK(strip.Has("frame Frame 1 of 2, 100 ms -"));
+        CHECK(strip.Has("frame Frame 2 of 2, 100 ms, current selected"));
+        // The form was kept where it was; the strip is beside it.
+        CHECK(w.Probe().Has("client 384 234"));
+        w.Key("Prior");
+        w.Received(lit35);
+        CHECK(w.Probe({"strip"}).Has("frame Frame 1 of 2, 100 ms, current selected"));
+        w.Key("Next");
+        w.Received(blank);
+        CHECK(w.Probe().Lit() == 0);
+    }
+}
+
+TEST_CASE("files")
+{
+    MatricesAndStranger w;
+    const std::string heart = "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @250\n";
+    // Any script in the name: Greek, CJK and an emoji beyond the BMP.
+    const std::filesystem::path path = PlayFile(w, "\xce\xb4\xe6\x96\x87\xf0\x9f\x92\xa1 heart.ledplay", heart);
+    const std::string title = "heart\\.ledplay - LEDs$";
+
+    SUBCASE("opened from the command line, saved, opened again")
+    {
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(path)}, title));
+        CHECK(w.Title() == "\xce\xb4\xe6\x96\x87\xf0\x9f\x92\xa1 heart.ledplay - LEDs");
+        // Its first frame goes out once.
+        w.Received(ReportBytes({0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}));
+        CHECK(w.Probe().Has("field Row 1 value 18"));
+        w.ClickLed(0, 0);
+        w.Received(Repeated(ReportBytes({0x19, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}), 2));
+        CHECK(w.Title().rfind("*", 0) == 0);
+        w.Key("ctrl+s");
+        const std::string saved = "19 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80 @250\n";
+        for (int i = 0; i < 50 && Contents(path) != saved; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        CHECK(Contents(path) == saved);
+        CHECK(w.Title().rfind("*", 0) != 0);
+        // Saved: closing asks nothing.
+        CHECK(w.CloseAndWait() == 0);
+        // Nothing but the file in the folder: the save left no file of its own.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(w.Home()))
+            files += entry.path().extension() == ".ledplay" || entry.path().extension() == ".tmp";
+        CHECK(files == 1);
+    }
+
+    SUBCASE("a file that cannot be replaced; the unsaved-changes question")
+    {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(path)}, title));
+        w.Received(ReportBytes({0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}));
+        w.ClickLed(0, 0);
+        w.Received(Repeated(ReportBytes({0x19, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}), 2));
+        w.Key("ctrl+s");
+        const Seen refused = w.Probe({"message"});
+        CHECK(refused.Count("message The animation could not be saved") == 1);
+        CHECK(w.Answer("Return"));
+        CHECK(Contents(path) == heart);
+        CHECK(w.Title().rfind("*", 0) == 0);
+        // Closing asks; Cancel keeps the window and the work.
+        w.Close();
+        CHECK(w.Probe({"message"}).Count("message Do you want to save the changes") == 1);
+        CHECK(w.Answer("Escape"));
+        CHECK(w.Probe().Has("field Row 1 value 19"));
+        // New asks too; Discard then empties the form, sent once.
+        w.Key("ctrl+n");
+        CHECK(w.Answer("n"));
+        w.Received(ReportBytes({}));
+        CHECK(w.Title() == "LEDs");
+        CHECK(w.CloseAndWait() == 0);
+        w.Received({});
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    SUBCASE("a short play from the window's own loop")
+    {
+        const std::filesystem::path three = PlayFile(w, "three.ledplay",
+                                                     "01 00 00 00 00 00 00 00 @300\n02 00 00 00 00 00 00 00 @300\n"
+                                                     "03 00 00 00 00 00 00 00 @300\n");
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(three)}, "three\\.ledplay - LEDs$"));
+        w.Received(ReportBytes({0x01}));
+        // F5: every frame once, in order, from the current one; then it ends.
+        w.Key("F5");
+        w.Received(Then(Then(ReportBytes({0x01}), ReportBytes({0x02})), ReportBytes({0x03})));
+        // The form and the strip followed it.
+        CHECK(w.Probe().Has("field Row 1 value 03"));
+        CHECK(w.Probe({"strip"}).Has("frame Frame 3 of 3, 300 ms, current selected"));
+        w.ClickLed(7, 0);
+        w.Received(Repeated(ReportBytes({0x83}), 2));
+    }
+
+    SUBCASE("a bad file at start")
+    {
+        const std::filesystem::path bad = PlayFile(w, "bad.ledplay", "18 3C 7E FF FF 7E 3C 18\n# fine\n01 02 03\n");
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(bad)}));
+        const Seen told = w.Probe({"message"});
+        CHECK(told.Count("message Cannot open bad.ledplay: /  / line 3: ") == 1);
+        CHECK(w.Answer("Return"));
+        // An empty document, nothing sent; the window works.
+        CHECK(w.Title() == "LEDs");
+        CHECK(w.Probe().Has("field Row 1 value 00"));
+        w.ClickLed(1, 0);
+        w.Received(Repeated(ReportBytes({0x02}), 2));
+    }
 }
 
 int main(int argc, char* argv[])

@@ -1,6 +1,7 @@
 // The Windows window's start-up, in its own process under Wine: the window
 // and its controls paint before the device list starts, and the list starts
-// by itself once the first frame is out, with nothing opened or sent.
+// by itself once the first frame is out, with nothing opened or sent; what
+// only a screen reader needs is loaded when one first asks, not before.
 
 #include "win/leds_window.h"
 #include "device/memory_hid_backend.h"
@@ -11,7 +12,10 @@
 
 #include <chrono>
 #include <commctrl.h>
+#include <cwchar>
 #include <objbase.h>
+#include <oleacc.h>
+#include <string>
 
 TEST_CASE("window start-up")
 {
@@ -44,10 +48,18 @@ TEST_CASE("window start-up")
     CHECK_FALSE(::GetUpdateRect(window.Handle(), &update, FALSE));
     CHECK_FALSE(::GetUpdateRect(window.Led(7, 7)->Handle(), &update, FALSE));
     CHECK_FALSE(list.Started());
+    for (const wchar_t* library : {L"oleacc.dll", L"oleaut32.dll", L"msimg32.dll"}) {
+        CAPTURE(std::string(library, library + std::wcslen(library)));
+        CHECK(::GetModuleHandleW(library) == nullptr);
+    }
 
     // Then it starts by itself, lists the matrix and touches nothing.
     CHECK(loop.RunUntil([&] { return list.Started(); }, std::chrono::seconds(5)));
     CHECK(list.Count() == 1);
     CHECK(backend->Opens(matrix) == 0);
     CHECK(backend->Writes().empty());
+
+    // A screen reader's first question loads oleacc, and gets an answer.
+    CHECK(::SendMessageW(window.Handle(), WM_GETOBJECT, 0, LPARAM(OBJID_CLIENT)) != 0);
+    CHECK(::GetModuleHandleW(L"oleacc.dll") != nullptr);
 }

@@ -9,6 +9,10 @@
 // `window_probe walk` walks the window's accessible children one by one,
 // as a screen reader reads the window, one line per child:
 //   child I | ROLE | NAME | DESCRIPTION | DEFAULT ACTION
+// `window_probe message` prints the text of the message box the window
+// shows ("message TEXT", its lines joined by " / "), or "no message";
+// `window_probe strip` reads the frames strip's items: "frame NAME
+// selected|-" for each, or "no strip".
 // `window_probe navigate` goes through them with accNavigate instead:
 //   first | NAME, last | NAME     the first and the last child
 //   next I | NAME                 the child after child I, or "none"
@@ -199,13 +203,68 @@ std::vector<ProbedControl> Controls(HWND form)
 
 } // namespace
 
+// The message box of the window's process: a dialog box owned by `form`.
+int Message(HWND form)
+{
+    for (int i = 0; i < 50; ++i) {
+        for (HWND box = ::FindWindowW(L"#32770", nullptr); box;
+             box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+            if (::GetWindow(box, GW_OWNER) != form || !::IsWindowVisible(box))
+                continue;
+            std::string text;
+            for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t className[16] = {}, line[1024] = {};
+                ::GetClassNameW(child, className, 16);
+                if (std::wstring(className) != L"Static")
+                    continue;
+                ::SendMessageW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(line));
+                if (*line)
+                    text += Narrow(line);
+            }
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+                text.replace(at, 1, " / ");
+            std::printf("message %s\n", text.c_str());
+            std::fflush(stdout);
+            return 0;
+        }
+        ::Sleep(100);
+    }
+    std::printf("no message\n");
+    return 0;
+}
+
+int Strip(HWND form)
+{
+    HWND strip = ::FindWindowExW(form, nullptr, L"SysListView32", nullptr);
+    IAccessible* list = nullptr;
+    if (!strip || !::IsWindowVisible(strip) ||
+        FAILED(::AccessibleObjectFromWindow(strip, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&list)))) {
+        std::printf("no strip\n");
+        return 0;
+    }
+    LONG count = 0;
+    list->get_accChildCount(&count);
+    for (LONG i = 1; i <= count && i <= 50; ++i) {
+        VARIANT state;
+        ::VariantInit(&state);
+        const bool selected = list->get_accState(ChildId(i), &state) == S_OK && state.vt == VT_I4 &&
+                              (state.lVal & STATE_SYSTEM_SELECTED);
+        std::printf("frame %s %s\n", StringOf(list, ChildId(i), &IAccessible::get_accName).c_str(),
+                    selected ? "selected" : "-");
+    }
+    list->Release();
+    std::fflush(stdout);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HWND form = nullptr;
     // The window may still be on its way.
     for (int i = 0; i < 100 && !form; ++i) {
-        form = ::FindWindowW(L"LedsWindow", L"LEDs");
+        form = ::FindWindowW(L"LedsWindow", nullptr);
         if (!form)
             ::Sleep(100);
     }
@@ -217,6 +276,10 @@ int main(int argc, char** argv)
         return Walk(form);
     if (argc == 2 && std::string(argv[1]) == "navigate")
         return Navigate(form);
+    if (argc == 2 && std::string(argv[1]) == "message")
+        return Message(form);
+    if (argc == 2 && std::string(argv[1]) == "strip")
+        return Strip(form);
     VARIANT self;
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;

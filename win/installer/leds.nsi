@@ -4,6 +4,9 @@
 ; Installs for the current user by default, with no administrator rights,
 ; into $LOCALAPPDATA\Programs\LEDs; with /ALLUSERS (run as an
 ; administrator) for everyone into $PROGRAMFILES64\LEDs. /S is silent.
+; Either way it registers the play files (.ledplay) for the user who
+; installs, in HKCU\Software\Classes, and the uninstaller takes away
+; exactly that.
 
 Unicode true
 Target amd64-unicode
@@ -18,6 +21,11 @@ RequestExecutionLevel user
 !define PRODUCT "LEDs"
 !define PUBLISHER "The LEDs developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\LEDs"
+!define EXTENSION ".ledplay"
+!define PROGID "LEDs.Animation"
+!define CLASSES "Software\Classes"
+; SHChangeNotify's SHCNE_ASSOCCHANGED: Explorer reads the associations again.
+!define NOTIFY_ASSOCIATIONS "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -92,6 +100,17 @@ FunctionEnd
     WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "EstimatedSize" $0
 !macroend
 
+; The play files open in leds.exe, with its icon. The extension's own
+; default is ours only while nobody else took it.
+!macro RegisterPlayFiles
+    WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "LEDs animation"
+    WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" "$INSTDIR\leds.exe,0"
+    WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\leds.exe" "%1"'
+    WriteRegStr HKCU "${CLASSES}\${EXTENSION}" "" "${PROGID}"
+    WriteRegStr HKCU "${CLASSES}\${EXTENSION}\OpenWithProgids" "${PROGID}" ""
+    System::Call '${NOTIFY_ASSOCIATIONS}'
+!macroend
+
 Section "LEDs"
     SetOutPath "$INSTDIR"
     File "/oname=leds.exe" "${LEDS_EXE}"
@@ -105,6 +124,7 @@ Section "LEDs"
     ${Else}
         !insertmacro WriteUninstallEntry HKCU
     ${EndIf}
+    !insertmacro RegisterPlayFiles
 SectionEnd
 
 Function un.onInit
@@ -132,6 +152,16 @@ Section "Uninstall"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
+    ; What RegisterPlayFiles wrote, and nothing another program put there.
+    DeleteRegKey HKCU "${CLASSES}\${PROGID}"
+    DeleteRegValue HKCU "${CLASSES}\${EXTENSION}\OpenWithProgids" "${PROGID}"
+    DeleteRegKey /ifempty HKCU "${CLASSES}\${EXTENSION}\OpenWithProgids"
+    ReadRegStr $1 HKCU "${CLASSES}\${EXTENSION}" ""
+    ${If} $1 == "${PROGID}"
+        DeleteRegValue HKCU "${CLASSES}\${EXTENSION}" ""
+    ${EndIf}
+    DeleteRegKey /ifempty HKCU "${CLASSES}\${EXTENSION}"
+    System::Call '${NOTIFY_ASSOCIATIONS}'
     ${If} $AllUsers == 1
         DeleteRegKey HKLM "${UNINSTALL_KEY}"
     ${Else}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "windows_common/lean_windows.h"
+
+#include "animation/frame.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+namespace win {
+
+// The frames at a glance: a virtual list view (LVS_OWNERDATA) with a
+// thumbnail, the number and the hold of each frame, asking for what it
+// draws only, so that 10,000 frames cost what a dozen do. A screen reader
+// reads each item ("Frame 3 of 12, 100 ms, current"), the current one
+// selected. A click or the arrow keys choose a frame (OnChoose).
+class FramesStripControl {
+public:
+    FramesStripControl(HWND parent, RECT bounds);
+    ~FramesStripControl();
+    FramesStripControl(const FramesStripControl&) = delete;
+    FramesStripControl& operator=(const FramesStripControl&) = delete;
+
+    HWND Handle() const { return window_; }
+    // Shows `frames` with `current` marked; the frames are the caller's and
+    // must stay until the next Show.
+    void Show(const std::vector<animation::Frame>& frames, std::size_t current);
+    void Place(RECT bounds);
+
+    // The parent's WM_NOTIFY from this control; true with `result` set
+    // when it was handled.
+    bool OnNotify(const NMHDR& notice, LRESULT& result);
+
+    std::function<void(std::size_t index)> OnChoose;
+
+private:
+    void Draw(const NMLVCUSTOMDRAW& draw) const;
+    std::wstring ItemText(std::size_t index) const;
+    static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR data);
+
+    HWND window_ = nullptr;
+    HIMAGELIST images_ = nullptr; // one blank picture: the thumbnails' room
+    const std::vector<animation::Frame>* frames_ = nullptr;
+    std::size_t current_ = 0;
+    bool showing_ = false; // Show() is selecting: no choice of the user's
+    std::wstring text_;    // the last item text handed out
+};
+
+} // namespace win
