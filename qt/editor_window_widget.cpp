@@ -7,6 +7,8 @@
 #include "animation/play_format.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -611,6 +613,11 @@ void EditorWindowWidget::Paste()
         field->paste(); // as typed: the field's own edit
         return;
     }
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data && data->hasImage() && !data->hasText()) {
+        PastePicture(qvariant_cast<QImage>(data->imageData()));
+        return;
+    }
     const QByteArray text = QApplication::clipboard()->text().toUtf8();
     auto parsed = animation::ParseFrames(std::string_view(text.constData(), std::size_t(text.size())));
     if (const auto* error = std::get_if<animation::FrameError>(&parsed)) {
@@ -624,6 +631,29 @@ void EditorWindowWidget::Paste()
         return;
     }
     Editor().PasteFrames(std::move(frames));
+}
+
+void EditorWindowWidget::PastePicture(const QImage& image)
+{
+    // As a PNG, through the core's picture rules: a strip is its frames,
+    // anything else is fitted to the matrix.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG")) {
+        Warn(QStringLiteral("The clipboard's picture could not be taken."));
+        return;
+    }
+    animation::PictureOptions options;
+    options.Fit = true;
+    auto read = animation::ReadAnimation(
+        animation::FileFormat::Png,
+        std::span(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())), options);
+    if (const auto* why = std::get_if<std::string>(&read)) {
+        Warn(QStringLiteral("The clipboard's picture could not be taken: %1.").arg(QString::fromStdString(*why)));
+        return;
+    }
+    Editor().PasteFrames(std::move(std::get<std::vector<animation::Frame>>(read)));
 }
 
 void EditorWindowWidget::SetHold()

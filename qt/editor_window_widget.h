@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QImage;
 class QLabel;
 class QListView;
 class QMenu;
@@ -97,6 +98,8 @@ private:
     // Save As suggests a play file beside it).
     void TakeFileName(const QString& path, bool playFile);
     void Warn(const QString& text);
+    // A picture pasted from the clipboard becomes frames, as Import takes one.
+    void PastePicture(const QImage& image);
 
     // What the document's change shows: title, actions, strip.
     void DocumentChanged();

@@ -495,7 +495,7 @@ bool LedsWindow::SaveTo(const std::wstring& path)
 
 bool LedsWindow::OpenFile(const std::wstring& path)
 {
-    auto read = ReadPlayFile(path);
+    auto read = ReadAnimationFile(path);
     if (const auto* why = std::get_if<std::wstring>(&read)) {
         const std::wstring message = L"Cannot open " + FileName(path) + L":\n\n" + *why;
         if (::IsWindowVisible(window_))
@@ -504,8 +504,11 @@ bool LedsWindow::OpenFile(const std::wstring& path)
             startMessage_ = message; // told once the window shows
         return false;
     }
-    path_ = path;
-    editor_.Open(animation::Document(std::get<std::vector<animation::Frame>>(std::move(read))));
+    auto& opened = std::get<OpenedFile>(read);
+    // Only a play file is saved over: a picture's frames are saved as a
+    // play file once named.
+    path_ = opened.PlayFile ? path : std::wstring();
+    editor_.Open(animation::Document(std::move(opened.Frames)));
     return true;
 }
 

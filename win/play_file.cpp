@@ -4,6 +4,7 @@
 #include "windows_common/wide_text.h"
 
 #include "animation/limits.h"
+#include "animation/file_format.h"
 #include "animation/play_format.h"
 
 namespace win {
@@ -58,7 +59,7 @@ std::wstring FileName(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-std::variant<std::vector<animation::Frame>, std::wstring> ReadPlayFile(const std::wstring& path)
+std::variant<OpenedFile, std::wstring> ReadAnimationFile(const std::wstring& path)
 {
     File file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -81,17 +82,17 @@ std::variant<std::vector<animation::Frame>, std::wstring> ReadPlayFile(const std
         got += read;
     }
     text.resize(got);
-    auto parsed = animation::ParseFrames(text);
-    if (const auto* error = std::get_if<animation::FrameError>(&parsed))
-        return windows_common::WideFromUtf8(animation::Describe(*error));
-    return std::get<std::vector<animation::Frame>>(std::move(parsed));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const animation::FileFormat format = animation::ChooseFormat(bytes, windows_common::Utf8FromWide(path));
+    auto read = animation::ReadAnimation(format, bytes, animation::PictureOptions{});
+    if (const auto* why = std::get_if<std::string>(&read))
+        return windows_common::WideFromUtf8(*why);
+    return OpenedFile{std::get<std::vector<animation::Frame>>(std::move(read)), format == animation::FileFormat::Play};
 }
 
 std::wstring WritePlayFile(const std::wstring& path, const std::vector<animation::Frame>& frames)
 {
-    std::string text;
-    for (const animation::Frame& frame : frames)
-        text += animation::FrameLine(frame) + "\n";
+    const std::string text = animation::WriteFrames(frames);
     // Windows refuses to replace a read-only file; Wine run by root does
     // not: ask first, the same everywhere.
     const DWORD attributes = ::GetFileAttributesW(path.c_str());

@@ -8,12 +8,20 @@
 
 namespace win {
 
-// A play file on disk, read and written whole: what the window opens and
-// saves. The format is animation/play_format.h's.
+// Files on disk, read and written whole: what the window opens and saves.
+// Their formats are the animation room's.
 
-// The frames of the file at `path`, or why there are none, worded for the
+// What Open read: the frames, and whether the file was a play file (the
+// work's own, which Save may write over) or a picture or another editor's.
+struct OpenedFile {
+    std::vector<animation::Frame> Frames;
+    bool PlayFile = true;
+};
+
+// The frames of the file at `path` in any format the core reads, chosen by
+// its rule (animation::ChooseFormat), or why there are none, worded for the
 // user ("line 3: ..." for a refused line).
-std::variant<std::vector<animation::Frame>, std::wstring> ReadPlayFile(const std::wstring& path);
+std::variant<OpenedFile, std::wstring> ReadAnimationFile(const std::wstring& path);
 
 // Writes `frames` to `path` atomically: into a new file in the same folder,
 // flushed to the disk, which then replaces `path` in one step. On a

@@ -468,7 +468,12 @@ TEST_CASE("bounds: a huge header, too many frames and every truncated file are r
     CHECK(Refusal(FileFormat::Png, huge).find("more than a picture file may have") != std::string::npos);
 
     const Bytes many = GifOfFrames(20'000);
-    CHECK(Refusal(FileFormat::Gif, many) == "more than 10000 frames");
+    // Refused by its frames, or, where the platform's encoder writes large
+    // frames (WIC's are about 800 bytes), by its size first: never decoded.
+    const std::string manyRefused = Refusal(FileFormat::Gif, many);
+    CHECK((manyRefused == "more than 10000 frames" ||
+           (many.size() > kMaxImageBytes &&
+            manyRefused.find("more than a picture file may have") != std::string::npos)));
     CHECK(ReadAnimation(FileFormat::Gif, many, {}, asked).index() == 1);
     CHECK_FALSE(asked.Asked);
     CHECK(PlatformPictureCodec().Decode(PictureKind::Gif, many, sink) == "more than 10000 frames");

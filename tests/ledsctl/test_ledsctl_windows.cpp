@@ -219,7 +219,7 @@ TEST_CASE("file formats")
         std::remove(picture);
     }
     const LedsctlResult words = RunLedsctl({"convert", heart, "-", "--to", "hex"});
-    CHECK(words.Out == "183C7EFFFF7E3C18\n8040201008040201\n");
+    CHECK(words.Out == "183C7EFFFF7E3C18|\n8040201008040201|\n");
     std::remove(heart.c_str());
     CHECK(devices.Host.Written(devices.Short, 0).empty());
 }

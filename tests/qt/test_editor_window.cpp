@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
@@ -68,6 +69,7 @@ private slots:
     void copyPutsTheFrameAsTextAndPasteTakesFrames();
     void copyAndPasteInAFieldWithASelectionStayInTheField();
     void pasteOfTextThatIsNoFrameChangesNothing();
+    void aPicturePastedBecomesAFrame();
 
     void saveThenOpenGivesTheSameFrames();
     void titleNamesTheFileAndMarksChanges();
@@ -496,6 +498,26 @@ void EditorWindowTest::pasteOfTextThatIsNoFrameChangesNothing()
     QVERIFY2(ok.Text.contains(QStringLiteral("line 2")), qPrintable(ok.Text));
     QCOMPARE(w.Document().Frames(), before);
     QVERIFY(w.Backend->Writes().empty());
+}
+
+void EditorWindowTest::aPicturePastedBecomesAFrame()
+{
+    EditorWindowFixture w({Matrix()});
+    QVERIFY(w.Ready());
+    // A dark picture, four times the matrix's size, with its LED at row 3,
+    // column 2 lit: fitted, as Import fits a picture of another size.
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    for (int y = 12; y < 16; ++y)
+        for (int x = 8; x < 12; ++x)
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+    QApplication::clipboard()->setImage(picture);
+    w.ClearSent();
+    w.Form().Field(0)->deselect();
+    w.Press(QKeySequence::Paste);
+    const MatrixRows lit{0, 0, 0, 0x04, 0, 0, 0, 0};
+    QCOMPARE(w.Document().CurrentFrame().Rows, lit);
+    QCOMPARE(w.SentTo(0), (Reports{RowsReport(lit)}));
 }
 
 void EditorWindowTest::saveThenOpenGivesTheSameFrames()

@@ -87,9 +87,10 @@ TEST_CASE("a save is read back, over an old file too, and leaves only the file")
     CHECK(Contents(path) == "01 02 04 08 10 20 40 80\n");
     CHECK(win::WritePlayFile(path, kTwo).empty());
     CHECK(Contents(path) == kTwoText);
-    const auto read = win::ReadPlayFile(path);
-    REQUIRE(std::holds_alternative<std::vector<Frame>>(read));
-    CHECK(std::get<std::vector<Frame>>(read) == kTwo);
+    const auto read = win::ReadAnimationFile(path);
+    REQUIRE(std::holds_alternative<win::OpenedFile>(read));
+    CHECK(std::get<win::OpenedFile>(read).Frames == kTwo);
+    CHECK(std::get<win::OpenedFile>(read).PlayFile);
     CHECK(folder.Names() == std::vector<std::wstring>{L"heart \u2764.ledplay"});
     CHECK(win::FileName(path) == L"heart \u2764.ledplay");
 }
@@ -129,10 +130,24 @@ TEST_CASE("a bad file is refused with its line; a missing one with Windows' reas
     Folder folder;
     const std::wstring path = folder.File(L"bad.ledplay");
     Write(path, "18 3C 7E FF FF 7E 3C 18\n# a comment\n01 02 03\n");
-    const auto bad = win::ReadPlayFile(path);
+    const auto bad = win::ReadAnimationFile(path);
     REQUIRE(std::holds_alternative<std::wstring>(bad));
     CHECK(std::get<std::wstring>(bad).rfind(L"line 3: ", 0) == 0);
-    const auto missing = win::ReadPlayFile(folder.File(L"none.ledplay"));
+    const auto missing = win::ReadAnimationFile(folder.File(L"none.ledplay"));
     REQUIRE(std::holds_alternative<std::wstring>(missing));
     CHECK_FALSE(std::get<std::wstring>(missing).empty());
+}
+
+TEST_CASE("a picture opens as frames, and is no play file to save over")
+{
+    Folder folder;
+    const std::wstring path = folder.File(L"dot.pbm");
+    std::string pbm = "P1\n8 8\n";
+    for (int r = 0; r < 8; ++r)
+        pbm += r == 3 ? "0 0 1 0 0 0 0 0\n" : "0 0 0 0 0 0 0 0\n";
+    Write(path, pbm);
+    const auto read = win::ReadAnimationFile(path);
+    REQUIRE(std::holds_alternative<win::OpenedFile>(read));
+    CHECK(std::get<win::OpenedFile>(read).Frames == std::vector<Frame>{{{0, 0, 0, 0x04, 0, 0, 0, 0}, std::nullopt}});
+    CHECK_FALSE(std::get<win::OpenedFile>(read).PlayFile);
 }
