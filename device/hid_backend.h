@@ -5,8 +5,11 @@
 #include "device/io_result.h"
 #include "device/report_descriptor.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,13 +36,51 @@ class HidConnection {
 public:
     virtual ~HidConnection() = default;
 
-    // Sends `report` (report ID first) as one output report.
+    // Sends `report` (report ID first) as one output report, waiting for
+    // the device to take it (or for the system's own bound).
     virtual IoResult Write(std::span<const std::uint8_t> report) = 0;
+
+    // A write in two halves, so that one device that stops taking reports
+    // never holds up the others. StartWrite hands `report` over and returns
+    // without waiting for the device; the reports handed over go out in
+    // order, and one beyond kMaxWritesInFlight unfinished ones fails with
+    // EBUSY and sends nothing. FinishWrite waits until `deadline` at most for
+    // the oldest unfinished write and gives its result, or nothing while it
+    // is still in flight (ask again later). Once a write fails, those handed
+    // over after it are not sent: each finishes with ECANCELED. Destroying a
+    // connection with writes in flight waits for none of them.
+    //
+    // This default serves a connection that cannot overlap its writes: each
+    // whole write happens in StartWrite.
+    static constexpr std::size_t kMaxWritesInFlight = 4;
+    virtual IoResult StartWrite(std::span<const std::uint8_t> report)
+    {
+        if (finished_.size() >= kMaxWritesInFlight)
+            return IoResult::Failure(EBUSY, "write: the device has not taken the last reports");
+        const bool failedBefore =
+            std::any_of(finished_.begin(), finished_.end(), [](const IoResult& r) { return !r.Ok(); });
+        finished_.push_back(failedBefore ? IoResult::Failure(ECANCELED, "write: an earlier report failed")
+                                         : Write(report));
+        return IoResult::Success();
+    }
+    virtual std::optional<IoResult> FinishWrite(std::chrono::steady_clock::time_point /*deadline*/)
+    {
+        if (finished_.empty())
+            return std::nullopt;
+        const IoResult oldest = finished_.front();
+        finished_.pop_front();
+        return oldest;
+    }
+    // The writes started and not yet given back by FinishWrite.
+    virtual std::size_t UnfinishedWrites() const { return finished_.size(); }
 
     // Waits at most `wait` for the next input report the device sends and
     // stores it report ID first (0 for a device without IDs), at most
     // buffer.size() bytes. Bytes is the count stored; a failure stores nothing.
     virtual IoResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) = 0;
+
+private:
+    std::deque<IoResult> finished_;
 };
 
 struct OpenResult {
