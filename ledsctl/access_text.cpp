@@ -56,8 +56,9 @@ const char* RefusalHint(const device::IoResult& result)
 #ifdef _WIN32
     return "Windows refused access to the matrix";
 #else
-    return "install the package's udev rule, which lets the user at the seat use USB matrices "
-           "(see the README, \"Device access without root\"); it covers USB matrices only";
+    return "install the package's udev rule, which lets the user at the seat use USB matrices, and join the "
+           "group plugdev to use them from ssh, cron or a service (see the README, \"Device access without "
+           "root\"); it covers USB matrices only";
 #endif
 }
 

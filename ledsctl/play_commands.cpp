@@ -3,6 +3,7 @@
 #include "ledsctl/access_text.h"
 #include "ledsctl/open_failure.h"
 #include "ledsctl/output_file.h"
+#include "ledsctl/whole_file.h"
 #include "ledsctl/commands.h"
 #include "device/led_matrix.h"
 #include "animation/limits.h"
@@ -24,7 +25,7 @@ namespace {
 // or is larger, with the reason in `why`.
 std::optional<std::string> ReadBounded(const std::string& path, std::size_t limit, std::string& why)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(PathOfUtf8(path), std::ios::binary);
     if (!file) {
         why = std::strerror(errno);
         return std::nullopt;

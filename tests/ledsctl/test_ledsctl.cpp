@@ -513,6 +513,7 @@ TEST_CASE("permission denied is told apart from no device")
     CHECK(list.Out == "/dev/hidraw0\t07c0:0140\tff00:0080\t9\t9\tpermission denied\n"
                       "/dev/hidraw1\t07c0:0141\tff00:0080\t9\t17\tpermission denied\n");
     CHECK(list.Err.find("udev rule") != std::string::npos);
+    CHECK(list.Err.find("group plugdev") != std::string::npos);
 
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"fill"}, {"read"}}) {
         CAPTURE(arguments.front());

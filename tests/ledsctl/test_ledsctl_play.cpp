@@ -141,6 +141,15 @@ TEST_CASE("play, text and image send every frame in order to every matrix, turne
     const std::string old = folder.File("old.ledplay", "01 00 00 00 00 00 00 00\n");
     CHECK(RunChild(kLedsctl, {"convert", gif, old, "--to", "play"}).Status == 0);
     CHECK(folder.Read("old.ledplay").substr(0, 24) == "18 3C 7E FF FF 7E 3C 18 ");
+    // The replaced file keeps its permissions, and nothing is left beside it.
+    namespace fs = std::filesystem;
+    fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto filesBefore = std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator());
+    CHECK(RunChild(kLedsctl, {"convert", heart, old, "--to", "play"}).Status == 0);
+    CHECK(folder.Read("old.ledplay").substr(0, 24) == "18 3C 7E FF FF 7E 3C 18 ");
+    CHECK((fs::status(old).permissions() & fs::perms::all) ==
+          (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read));
+    CHECK(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator()) == filesBefore);
     const ChildResult intoFolder = RunChild(kLedsctl, {"convert", gif, folder.Path, "--to", "play"});
     CHECK(intoFolder.Status == 4);
     CHECK(intoFolder.Err.find("is a folder") != std::string::npos);

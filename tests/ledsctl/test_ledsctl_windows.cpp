@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -218,6 +219,19 @@ TEST_CASE("file formats")
         CHECK(back.Out == (gif ? expected : "18 3C 7E FF FF 7E 3C 18\n01 02 04 08 10 20 40 80\n"));
         std::remove(picture);
     }
+    // A name outside every ANSI code page, read and written as typed.
+    const std::wstring greek = L"ledsctl-\u03BA\u03B1\u03C1\u03B4\u03B9\u03AC";
+    const std::filesystem::path greekText = greek + L".txt", greekPicture = greek + L".png";
+    std::ofstream(greekText, std::ios::binary) << "18 3C 7E FF FF 7E 3C 18\r\n";
+    const LedsctlResult greekOut = RunLedsctl({"convert", windows_common::Utf8FromWide(greekText.wstring()),
+                                               windows_common::Utf8FromWide(greekPicture.wstring())});
+    CHECK(greekOut.Status == 0);
+    CHECK(greekOut.Err.empty());
+    const LedsctlResult greekBack =
+        RunLedsctl({"convert", windows_common::Utf8FromWide(greekPicture.wstring()), "-", "--to", "play"});
+    CHECK(greekBack.Out == "18 3C 7E FF FF 7E 3C 18\n");
+    std::filesystem::remove(greekText);
+    std::filesystem::remove(greekPicture);
     const LedsctlResult words = RunLedsctl({"convert", heart, "-", "--to", "hex"});
     CHECK(words.Out == "183C7EFFFF7E3C18|\n8040201008040201|\n");
     std::remove(heart.c_str());
