@@ -138,6 +138,14 @@ public:
 // A report carrying `rows`, as a 9-byte matrix gets it.
 inline Bytes RowsReport(const animation::MatrixRows& rows) { return ReportBytes(std::span(rows.data(), rows.size())); }
 
+// A name for `file` in a folder of this run's own, removed when it ends:
+// two runs at once on one machine never meet.
+inline QString ScratchPath(const QString& file)
+{
+    static QTemporaryDir folder;
+    return folder.filePath(file);
+}
+
 inline QString WriteTextFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);

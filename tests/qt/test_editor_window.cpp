@@ -341,7 +341,7 @@ void EditorWindowTest::dragInTheStripMovesTheFrame()
 {
     EditorWindowFixture w({Matrix()});
     QVERIFY(w.Ready());
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-drag.ledplay"), ThreeFrames(100))));
+    QVERIFY(w.Window.OpenFile(WriteTextFile(ScratchPath("leds-drag.ledplay"), ThreeFrames(100))));
     w.ClearSent();
     // What the view does with a drag from frame 1 into the gap after frame 3.
     qt::FrameListModel& model = w.Window.Frames();
@@ -363,7 +363,7 @@ void EditorWindowTest::stripNamesEachFrameForScreenReaders()
 {
     EditorWindowFixture w;
     QVERIFY(w.Ready());
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-names.ledplay"),
+    QVERIFY(w.Window.OpenFile(WriteTextFile(ScratchPath("leds-names.ledplay"),
                                             "01 00 00 00 00 00 00 00\n02 00 00 00 00 00 00 00 @250\n")));
     qt::FrameListModel& model = w.Window.Frames();
     QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
@@ -380,7 +380,7 @@ void EditorWindowTest::tenThousandFramesMakeOneListOfRows()
     QByteArray text;
     for (int i = 0; i < 10'000; ++i)
         text += QByteArray::number(i % 256, 16).rightJustified(2, '0') + " 00 00 00 00 00 00 00\n";
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-10000.ledplay"), text)));
+    QVERIFY(w.Window.OpenFile(WriteTextFile(ScratchPath("leds-10000.ledplay"), text)));
     QCOMPARE(w.Window.Frames().rowCount(), 10'000);
     // A list over the model, no widget per frame.
     QCOMPARE(w.Window.Strip()->findChildren<QWidget*>().size(),
@@ -397,7 +397,7 @@ void EditorWindowTest::playSendsEachFrameInOrderAndStopsOnTheLast()
     QVERIFY(w.Ready());
     // Held long enough that no frame's time is over before it is shown
     // (the play skips such a frame), even under valgrind.
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-play.ledplay"), ThreeFrames(400))));
+    QVERIFY(w.Window.OpenFile(WriteTextFile(ScratchPath("leds-play.ledplay"), ThreeFrames(400))));
     w.ClearSent();
     w.Press(w.Window.Action().Play->shortcut());
     QVERIFY(w.Window.Playing());
@@ -418,7 +418,7 @@ void EditorWindowTest::anEditStopsThePlayFirst()
 {
     EditorWindowFixture w({Matrix()});
     QVERIFY(w.Ready());
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-loop.ledplay"), ThreeFrames(20))));
+    QVERIFY(w.Window.OpenFile(WriteTextFile(ScratchPath("leds-loop.ledplay"), ThreeFrames(20))));
     w.Window.Action().Loop->setChecked(true);
     w.Press(w.Window.Action().Play->shortcut());
     // Round once, to frame 2 of the second round.
@@ -566,7 +566,7 @@ void EditorWindowTest::titleNamesTheFileAndMarksChanges()
 {
     EditorWindowFixture w;
     QVERIFY(w.Ready());
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-title.ledplay"), ThreeFrames(100))));
+    QVERIFY(w.Window.OpenFile(WriteTextFile(ScratchPath("leds-title.ledplay"), ThreeFrames(100))));
     QCOMPARE(w.Window.windowTitle(), QStringLiteral("leds-title.ledplay[*] - LEDs"));
     QVERIFY(!w.Window.isWindowModified());
     w.ClickLed(2, 2);
@@ -579,12 +579,11 @@ void EditorWindowTest::badFileAtOpenNamesTheLineAndLeavesTheWork()
 {
     EditorWindowFixture w({Matrix()});
     QVERIFY(w.Ready());
-    QVERIFY(w.Window.OpenFile(WriteTextFile(QDir::temp().filePath("leds-good.ledplay"), ThreeFrames(100))));
+    QVERIFY(w.Window.OpenFile(WriteTextFile(ScratchPath("leds-good.ledplay"), ThreeFrames(100))));
     w.ClickLed(5, 5);
     const std::vector<animation::Frame> before = w.Document().Frames();
     w.ClearSent();
-    const QString bad =
-        WriteTextFile(QDir::temp().filePath("leds-bad.ledplay"), "01 00 00 00 00 00 00 00\n# fine\n01 02 03\n");
+    const QString bad = WriteTextFile(ScratchPath("leds-bad.ledplay"), "01 00 00 00 00 00 00 00\n# fine\n01 02 03\n");
     ModalAnswer discard(ModalAnswer::Press(QMessageBox::Discard));
     ModalAnswer message(ModalAnswer::Press(QMessageBox::Ok));
     QVERIFY(!w.Window.OpenFile(bad));
@@ -652,7 +651,7 @@ void EditorWindowTest::aFileDroppedOnTheWindowOpens()
 {
     EditorWindowFixture w({Matrix()});
     QVERIFY(w.Ready());
-    const QString path = WriteTextFile(QDir::temp().filePath("leds-dropped.ledplay"), ThreeFrames(100));
+    const QString path = WriteTextFile(ScratchPath("leds-dropped.ledplay"), ThreeFrames(100));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     const QPoint at = w.LedPosition(4, 4);
@@ -754,8 +753,8 @@ void EditorWindowTest::openRefusesWhatIsNoRegularFile()
 
 void EditorWindowTest::fileAtStartSendsItsFirstFrameOnce()
 {
-    const QString path = WriteTextFile(QDir::temp().filePath("leds-start.ledplay"),
-                                       "66 FF FF FF 7E 3C 18 00 @500\n01 00 00 00 00 00 00 00\n");
+    const QString path =
+        WriteTextFile(ScratchPath("leds-start.ledplay"), "66 FF FF FF 7E 3C 18 00 @500\n01 00 00 00 00 00 00 00\n");
     EditorWindowFixture w({Matrix(), Matrix(0x0141)}, path);
     QVERIFY(w.Ready());
     QVERIFY(QTest::qWaitFor([&] { return !w.SentTo(0).empty(); }, 5000));
@@ -771,7 +770,7 @@ void EditorWindowTest::fileAtStartSendsItsFirstFrameOnce()
 
 void EditorWindowTest::badFileAtStartLeavesAnEmptyDocument()
 {
-    const QString path = WriteTextFile(QDir::temp().filePath("leds-start-bad.ledplay"), "01 00 00 00 00 00 00 0G\n");
+    const QString path = WriteTextFile(ScratchPath("leds-start-bad.ledplay"), "01 00 00 00 00 00 00 0G\n");
     ModalAnswer message(ModalAnswer::Press(QMessageBox::Ok));
     EditorWindowFixture w({Matrix()}, path);
     QVERIFY(w.Started);
@@ -783,7 +782,7 @@ void EditorWindowTest::badFileAtStartLeavesAnEmptyDocument()
     QVERIFY(w.Backend->Writes().empty());
     // A file that is not there says so the same way.
     ModalAnswer missing(ModalAnswer::Press(QMessageBox::Ok));
-    EditorWindowFixture none({Matrix()}, QDir::temp().filePath("leds-no-such-file.ledplay"));
+    EditorWindowFixture none({Matrix()}, ScratchPath("leds-no-such-file.ledplay"));
     QVERIFY(none.Started);
     QVERIFY(QTest::qWaitFor([&] { return missing.Answered; }, 5000));
     QVERIFY2(missing.Text.contains(QStringLiteral("could not be opened")), qPrintable(missing.Text));
