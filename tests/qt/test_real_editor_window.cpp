@@ -5,7 +5,7 @@
 
 #include "tests/qt/editor_window_fixture.h"
 #include "tests/support/child_process.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/qt/own_x_server.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -77,16 +77,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "xdotool is not installed: skipped\n");
         return 77;
     }
-    const XvfbServer server("800x600x24");
-    if (server.Display().empty()) {
-        std::fprintf(stderr, "Xvfb could not be started: skipped\n");
-        return 77;
-    }
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication app(argc, argv);
-    RealEditorWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnOwnXServer<RealEditorWindowTest>(argc, argv);
 }
 
 #include "test_real_editor_window.moc"

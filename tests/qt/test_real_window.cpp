@@ -5,7 +5,7 @@
 #include "qt/leds_widget.h"
 #include "qt/qt_event_loop.h"
 #include "device/memory_hid_backend.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/qt/own_x_server.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -69,18 +69,6 @@ void RealWindowTest::grabMatchesTheLayout()
     }
 }
 
-int main(int argc, char* argv[])
-{
-    const XvfbServer server("800x600x24");
-    if (server.Display().empty()) {
-        std::fprintf(stderr, "Xvfb could not be started: skipped\n");
-        return 77;
-    }
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication app(argc, argv);
-    RealWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char* argv[]) { return RunOnOwnXServer<RealWindowTest>(argc, argv); }
 
 #include "test_real_window.moc"
