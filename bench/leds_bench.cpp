@@ -77,6 +77,20 @@ void IdentityCheck(int fd)
     ::ioctl(fd, HIDIOCGRAWPHYS(sizeof phys), phys);
 }
 
+std::string MsText(double ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", ms);
+    return text;
+}
+
+std::string MibText(double kib)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", kib / 1024);
+    return text;
+}
+
 std::string Difference(double oursUs, double floorUs)
 {
     char text[32];
@@ -302,27 +316,17 @@ void StartUpFigures(const std::string& platform, const std::string& display, int
             ms[probe].push_back(run.Milliseconds);
             kib[probe].push_back(double(run.PeakKiB));
         }
-    const auto msText = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f ms", v);
-        return std::string(text);
-    };
-    const auto mibText = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
-        return std::string(text);
-    };
     const std::string where = platform + ", " + (matrices ? std::to_string(matrices) + " matrices" : "no device");
     const double ours = Median(ms[0]);
     const char* names[] = {"", "R1 (bare window)", "R2 (one label)", "R3 (plain Qt window)"};
     const double goals[] = {0, 0, 1.15, 1.05};
     for (int r : {3, 2, 1}) {
         const double reference = Median(ms[r]);
-        PrintRow((r == 3 ? "start-up, " + where + ", against " : "  against ") + names[r], msText(ours),
-                 msText(reference), reference > 0 ? ours / reference : 0, goals[r]);
+        PrintRow((r == 3 ? "start-up, " + where + ", against " : "  against ") + names[r], MsText(ours),
+                 MsText(reference), reference > 0 ? ours / reference : 0, goals[r]);
     }
     const double memory = Median(kib[0]), memoryR3 = Median(kib[3]);
-    PrintRow("  peak memory (VmHWM) against R3", mibText(memory), mibText(memoryR3),
+    PrintRow("  peak memory (VmHWM) against R3", MibText(memory), MibText(memoryR3),
              memoryR3 > 0 ? memory / memoryR3 : 0, 1.03);
 }
 
@@ -358,19 +362,9 @@ void OpenFigure()
     }
     std::remove(file.c_str());
     rmdir(folder);
-    const auto ms = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f ms", v);
-        return std::string(text);
-    };
-    const auto mib = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
-        return std::string(text);
-    };
-    PrintRow("open a 10,000-frame file to its first frame, against ledsctl convert", ms(Median(window)),
-             ms(Median(command)), Median(command) > 0 ? Median(window) / Median(command) : 0, 0);
-    PrintRow("  peak memory, against ledsctl's", mib(Median(windowKiB)), mib(Median(commandKiB)),
+    PrintRow("open a 10,000-frame file to its first frame, against ledsctl convert", MsText(Median(window)),
+             MsText(Median(command)), Median(command) > 0 ? Median(window) / Median(command) : 0, 0);
+    PrintRow("  peak memory, against ledsctl's", MibText(Median(windowKiB)), MibText(Median(commandKiB)),
              Median(commandKiB) > 0 ? Median(windowKiB) / Median(commandKiB) : 0, 0);
 }
 
@@ -560,28 +554,18 @@ void WineWindowFigures(const std::string& display, FirstFrameWatch& watch, int m
             kib[which].push_back(double(peak));
             settledKib[which].push_back(double(settled));
         }
-    const auto msText = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f ms", v);
-        return std::string(text);
-    };
-    const auto mibText = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f MiB", v / 1024);
-        return std::string(text);
-    };
     const auto ratio = [](double ours, double reference) { return reference > 0 ? ours / reference : 0; };
     const std::string where = matrices ? std::to_string(matrices) + " matrices" : "no device";
     const double plain = Median(ms[1]), plainMemory = Median(kib[1]), plainSettled = Median(settledKib[1]);
-    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", msText(Median(ms[0])),
-             msText(plain), ratio(Median(ms[0]), plain), 1.05);
-    PrintRow("  peak working set (VmHWM at that frame) against plain window", mibText(Median(kib[0])),
-             mibText(plainMemory), ratio(Median(kib[0]), plainMemory), 1.03);
-    PrintRow("  peak working set 0.4 s later (device list started)", mibText(Median(settledKib[0])),
-             mibText(plainSettled), ratio(Median(settledKib[0]), plainSettled), 0);
-    PrintRow("  leds.exe as built (debug information) to first frame", msText(Median(ms[2])), msText(plain),
+    PrintRow("leds.exe (Wine) to first frame, " + where + ", against plain window", MsText(Median(ms[0])),
+             MsText(plain), ratio(Median(ms[0]), plain), 1.05);
+    PrintRow("  peak working set (VmHWM at that frame) against plain window", MibText(Median(kib[0])),
+             MibText(plainMemory), ratio(Median(kib[0]), plainMemory), 1.03);
+    PrintRow("  peak working set 0.4 s later (device list started)", MibText(Median(settledKib[0])),
+             MibText(plainSettled), ratio(Median(settledKib[0]), plainSettled), 0);
+    PrintRow("  leds.exe as built (debug information) to first frame", MsText(Median(ms[2])), MsText(plain),
              ratio(Median(ms[2]), plain), 0);
-    PrintRow("  leds.exe as built, peak working set at that frame", mibText(Median(kib[2])), mibText(plainMemory),
+    PrintRow("  leds.exe as built, peak working set at that frame", MibText(Median(kib[2])), MibText(plainMemory),
              ratio(Median(kib[2]), plainMemory), 0);
     if (missing > 0)
         std::printf("  (%d runs showed no settled frame within 30 s: left out)\n", missing);
