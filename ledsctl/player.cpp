@@ -6,6 +6,7 @@
 #include "ledsctl/open_failure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 namespace ledsctl {
@@ -31,8 +32,14 @@ Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targ
 
 Player::~Player()
 {
-    for (device::HidDevice* device : targets_())
+    // The last frame is not cut short: each matrix gets it, or the system's
+    // own bound ends its wait.
+    const auto deadline = Clock::now() + kWriteResultWait;
+    for (device::HidDevice* device : targets_()) {
+        while (device->UnfinishedWrites() > 0 && device->FinishWriteReport(deadline)) {
+        }
         device->Close();
+    }
 }
 
 bool Player::NoneLeft() const
@@ -85,7 +92,7 @@ void Player::TellPulledOut(const std::string& node, bool last)
         std::fprintf(err_, "ledsctl: %s was pulled out%s\n", node.c_str(), last ? "" : "; the play goes on without it");
 }
 
-void Player::Show(const animation::MatrixRows& rows)
+void Player::Show(const animation::MatrixRows& rows, std::chrono::milliseconds hold)
 {
     NotePulledOut();
     const animation::MatrixRows sent = animation::Orient(rows, options_.Turned);
@@ -94,11 +101,11 @@ void Player::Show(const animation::MatrixRows& rows)
     for (int r = 0; r < device::led_report::kRows; ++r)
         report[device::led_report::RowByte(r)] = sent[static_cast<std::size_t>(r)];
 
-    struct Failure {
-        std::string Key, Node, Why;
-    };
-    std::vector<Failure> failed;
+    Pass pass{&report};
     servedAny_ = false;
+    // What earlier frames came to, where it is in by now.
+    for (device::HidDevice* device : targets_())
+        Collect(*device, Clock::now(), pass);
     for (device::HidDevice* device : targets_()) {
         const std::string& identity = device->Info().Key;
         if (leftOut_.contains(identity))
@@ -122,30 +129,69 @@ void Player::Show(const animation::MatrixRows& rows)
         // Opened here, or before the play (identify reads it first).
         if (std::none_of(playing_.begin(), playing_.end(), [&](const auto& entry) { return entry.first == identity; }))
             playing_.emplace_back(identity, device->Info().Node);
-        device::IoResult written = device::WriteLedReport(*device, report);
-        if (!written.Ok()) {
-            // A handle can go stale while its device stays (Wine's do when
-            // another device leaves): opened again, the identity check
-            // included, the write is tried once more.
-            device->Close();
-            if (device->Open().Ok())
-                written = device::WriteLedReport(*device, report);
-        }
-        if (!written.Ok()) {
-            device->Close();
-            leftOut_.insert(identity);
-            failed.push_back({identity, device->Info().Node, AccessText(written)});
+        // A matrix still taking an earlier frame misses this one: a stalled
+        // matrix is not given more to wait on, nor waited for twice.
+        if (device->UnfinishedWrites() > 0)
             continue;
-        }
+        if (const device::IoResult started = device::StartLedReport(*device, report); !started.Ok())
+            Settle(*device, started, pass);
+    }
+    // All the matrices together wait no longer than the frame's time, and
+    // never longer than a send of the window does.
+    const auto deadline = Clock::now() + std::min(hold, device::kSendWait);
+    for (device::HidDevice* device : targets_())
+        Collect(*device, deadline, pass);
+    for (device::HidDevice* device : targets_())
+        if (!leftOut_.contains(device->Info().Key) && device->UnfinishedWrites() > 0)
+            servedAny_ = true; // still on its way: the matrix is not given up
+    TellFailures(pass);
+}
+
+void Player::Collect(device::HidDevice& device, Clock::time_point deadline, Pass& pass)
+{
+    while (!leftOut_.contains(device.Info().Key) && device.UnfinishedWrites() > 0) {
+        const std::optional<device::IoResult> finished = device.FinishWriteReport(deadline);
+        if (!finished)
+            return;
+        Settle(device, *finished, pass);
+    }
+}
+
+void Player::Settle(device::HidDevice& device, const device::IoResult& result, Pass& pass)
+{
+    if (result.Ok()) {
         servedAny_ = true;
         reachedAny_ = true;
+        return;
     }
-    if (failed.empty())
+    if (result.Errno == ECANCELED) // behind a failure already settled
+        return;
+    const std::string& identity = device.Info().Key;
+    device.Close();
+    // A handle can go stale while its device stays (Wine's do when another
+    // device leaves): opened again, the identity check included, the frame
+    // is tried once more. Not a matrix that took nothing in the system's
+    // own time: that would pay the wait twice.
+    if (pass.Report && result.Errno != ETIMEDOUT && pass.Retried.insert(identity).second && device.Open().Ok()) {
+        const device::IoResult again = device::StartLedReport(device, *pass.Report);
+        if (again.Ok())
+            return; // collected as the others are
+        Settle(device, again, pass);
+        return;
+    }
+    device.Close();
+    leftOut_.insert(identity);
+    pass.Failed.push_back({identity, device.Info().Node, AccessText(result)});
+}
+
+void Player::TellFailures(Pass& pass)
+{
+    if (pass.Failed.empty())
         return;
     // A write fails when the matrix is pulled out: a fresh list tells which.
     devices_.Rescan();
     const std::vector<device::HidDevice*> listed = targets_();
-    for (const Failure& failure : failed) {
+    for (const Failure& failure : pass.Failed) {
         std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Key; });
         if (Listed(listed, failure.Key)) {
             std::fprintf(err_, "ledsctl: %s: write failed: %s%s\n", failure.Node.c_str(), failure.Why.c_str(),
@@ -156,6 +202,15 @@ void Player::Show(const animation::MatrixRows& rows)
             TellPulledOut(failure.Node, NoneLeft());
         }
     }
+}
+
+void Player::FinishWrites()
+{
+    Pass pass{nullptr};
+    const auto deadline = Clock::now() + kWriteResultWait;
+    for (device::HidDevice* device : targets_())
+        Collect(*device, deadline, pass);
+    TellFailures(pass);
 }
 
 int Player::ExitCode(bool noneLeft)
@@ -211,7 +266,7 @@ int Player::Play(FrameSource& source)
             break;
         }
         if (schedule.ShowAt(Clock::now(), source.MoreWaiting())) {
-            Show(frame.Rows);
+            Show(frame.Rows, frame.Hold.value_or(options_.Interval));
             schedule.Shown(Clock::now());
             if (!servedAny_ && !options_.KeepWaiting) {
                 noneLeft = true;
@@ -228,6 +283,8 @@ int Player::Play(FrameSource& source)
                      figures_.Skipped);
     if (options_.ClearOnExit)
         Show(animation::MatrixRows{});
+    // A matrix that failed late still counts in the exit code.
+    FinishWrites();
     return status != kDone ? status : ExitCode(noneLeft);
 }
 
