@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# How long a healthy USB matrix's write waits while another matrix stalls
+# How long a healthy USB matrix's report waits while another matrix stalls
 # (its OUT endpoint NAKs), measured on real usbhid in the kernel tier's
-# virtual machine: by write(2), as the program writes, side by side with
-# HIDIOCSOUTPUT, the ioctl that sends the same output report, and each with
-# nothing stalled. Needs root, qemu and the tier's cached root (see
+# virtual machine: by write(2), by HIDIOCSOUTPUT (the ioctl that sends the
+# same output report, as the program does), and by ledsctl set, each with
+# nothing stalled too. Needs root, qemu and the tier's cached root (see
 # tests/vm/run_tier.sh); prints the figure line of its USB probe case.
 #   bench/usb_stall.sh [BUILD_DIR]
 set -euo pipefail
