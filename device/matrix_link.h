@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace device {
 
@@ -25,11 +26,13 @@ public:
     {
     }
 
-    // Sends `report` to every matrix: starts it on each in list order, then
-    // waits at most kSendWait for all of them together. A refused write is
-    // not retried, and the matrices after it still get theirs. A matrix that
+    // Sends `report` to every matrix: opens each, starts it on each in list
+    // order, then waits at most kSendWait for all of them together, for none
+    // that was still taking an earlier report. A refused write is not
+    // retried, and the matrices after it still get theirs. A matrix that
     // still holds HidConnection::kMaxWritesInFlight unfinished reports is
-    // skipped: it gets nothing in this pass.
+    // skipped: it gets nothing in this pass. The matrices stay open for as
+    // long as a write to any of them is in flight, and are closed after.
     void Send(const LedReport& report);
 
     // Runs, on the loop's thread, for every write to a matrix that failed,
@@ -52,10 +55,11 @@ public:
     const DeviceList& Devices() const { return *devices_; }
 
 private:
-    // Takes every result that is in by `deadline`, hands on the failures and
-    // closes each matrix whose writes are all finished; what is still in
-    // flight is collected again from the loop.
-    void Collect(std::chrono::steady_clock::time_point deadline);
+    // Takes every result that is in by `deadline` from the matrices of
+    // `waitFor`, and what is in now from the others, and hands on the
+    // failures. Once no write is in flight on any matrix, closes them all;
+    // until then it is called again from the loop.
+    void Collect(std::chrono::steady_clock::time_point deadline, const std::vector<const HidDevice*>& waitFor);
     void Failed(HidDevice& device, const IoResult& failure);
 
     loops::EventLoop& loop_;

@@ -101,11 +101,16 @@ void Player::Show(const animation::MatrixRows& rows, std::chrono::milliseconds h
     for (int r = 0; r < device::led_report::kRows; ++r)
         report[device::led_report::RowByte(r)] = sent[static_cast<std::size_t>(r)];
 
-    Pass pass{&report};
+    Pass pass{&report, {}, {}};
     servedAny_ = false;
+    std::vector<device::HidDevice*> started; // this frame's, waited for
     // What earlier frames came to, where it is in by now.
     for (device::HidDevice* device : targets_())
         Collect(*device, Clock::now(), pass);
+    // Every matrix is opened before this frame starts on any: hidraw opens
+    // a node only once no report is in flight on another (see
+    // device::MatrixLink::Send).
+    std::vector<device::HidDevice*> ready;
     for (device::HidDevice* device : targets_()) {
         const std::string& identity = device->Info().Key;
         if (leftOut_.contains(identity))
@@ -129,17 +134,22 @@ void Player::Show(const animation::MatrixRows& rows, std::chrono::milliseconds h
         // Opened here, or before the play (identify reads it first).
         if (std::none_of(playing_.begin(), playing_.end(), [&](const auto& entry) { return entry.first == identity; }))
             playing_.emplace_back(identity, device->Info().Node);
+        ready.push_back(device);
+    }
+    for (device::HidDevice* device : ready) {
         // A matrix still taking an earlier frame misses this one: a stalled
         // matrix is not given more to wait on, nor waited for twice.
         if (device->UnfinishedWrites() > 0)
             continue;
-        if (const device::IoResult started = device::StartLedReport(*device, report); !started.Ok())
-            Settle(*device, started, pass);
+        if (const device::IoResult start = device::StartLedReport(*device, report); !start.Ok())
+            Settle(*device, start, pass);
+        else
+            started.push_back(device);
     }
     // All the matrices together wait no longer than the frame's time, and
     // never longer than a send of the window does.
     const auto deadline = Clock::now() + std::min(hold, device::kSendWait);
-    for (device::HidDevice* device : targets_())
+    for (device::HidDevice* device : started)
         Collect(*device, deadline, pass);
     for (device::HidDevice* device : targets_())
         if (!leftOut_.contains(device->Info().Key) && device->UnfinishedWrites() > 0)
@@ -206,7 +216,7 @@ void Player::TellFailures(Pass& pass)
 
 void Player::FinishWrites()
 {
-    Pass pass{nullptr};
+    Pass pass{nullptr, {}, {}};
     const auto deadline = Clock::now() + kWriteResultWait;
     for (device::HidDevice* device : targets_())
         Collect(*device, deadline, pass);

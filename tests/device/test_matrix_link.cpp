@@ -144,7 +144,8 @@ using Reports = std::vector<std::vector<std::uint8_t>>;
 
 } // namespace
 
-TEST_CASE("a stalled matrix holds up no other, keeps its reports in order and is not opened again while they wait")
+TEST_CASE(
+    "a stalled matrix holds up no other, keeps its reports in order, and no matrix is opened again while they wait")
 {
     StalledLink l;
     // A click: two sends of one report, then a second click.
@@ -154,11 +155,12 @@ TEST_CASE("a stalled matrix holds up no other, keeps its reports in order and is
           Reports{l.RowReport(0x01), l.RowReport(0x01), l.RowReport(0x03), l.RowReport(0x03)});
     CHECK(l.Backend->WritesTo(l.Stalled).empty());
     CHECK(l.Backend->WritesInFlight(l.Stalled) == 4);
-    // The healthy one is opened and closed by every pass; the stalled one's
-    // connection is kept for what is in flight on it.
-    CHECK(l.Backend->Opens(l.Healthy) == 4);
+    // Neither is opened again nor closed while a report is in flight: the
+    // stalled one's connection holds what waits, and hidraw would open or
+    // close the other only behind it.
+    CHECK(l.Backend->Opens(l.Healthy) == 1);
     CHECK(l.Backend->Opens(l.Stalled) == 1);
-    CHECK(l.Backend->OpenConnections() == 1);
+    CHECK(l.Backend->OpenConnections() == 2);
     CHECK(l.Matrices.Unfinished());
 
     l.Backend->Release(l.Stalled);

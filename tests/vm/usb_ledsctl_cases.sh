@@ -77,15 +77,21 @@ begin "usb: the stalled endpoint: set serves the other matrix at once, the stall
 stall_gadget u1
 # Its queue takes a few reports before the endpoint NAKs.
 fill_queue u1
+start_ms=$(date +%s%3N)
 ledsctl set 00000000000000AA >/tmp/set.out 2>/tmp/set.err &
 setter=$!
 await_usb u2 1
+u2_ms=$(( $(date +%s%3N) - start_ms ))
 # u2 has its report while set still waits for u1's (usbhid gives up after
 # 5 s): the stalled matrix did not hold it up.
 kill -0 "$setter" 2>/dev/null || problem "u2 got its report only once set was over"
 wait "$setter"
 status=$? err=$(cat /tmp/set.err)
+took=$(( $(date +%s%3N) - start_ms ))
 details+=("exit $status${err:+, stderr \"$err\"}")
+figure="set with one matrix stalled: the other had its report after $u2_ms ms, set ended after $took ms"
+details+=("$figure")
+echo "usb figure: $figure" >&2
 want_status 4
 want_err "${NODE[u1]}: write failed: timed out"
 want_usb_received u2 00000000000000aa
@@ -139,44 +145,37 @@ resume_gadget u1
 usb_received u1 >/dev/null
 end_case
 
-# How long a report to the healthy matrix takes while one to the stalled
-# matrix is in flight (ledsctl's, by HIDIOCSOUTPUT): by write(2), by
-# HIDIOCSOUTPUT, and by ledsctl set, which sends with the ioctl; each also
-# with nothing stalled. A figure, not a check (bench/usb_stall.sh prints
-# it): what is checked is that every report arrives.
-# ms_of COMMAND...: how long it took, in $took.
-ms_of() {
-    local start=$(date +%s%3N)
-    "$@" >/dev/null 2>&1
-    took=$(( $(date +%s%3N) - start ))
-}
-# by_write NODE LAST_BYTE: one report by write(2).
-by_write() {
-    perl -e 'open(my $f, "+<", $ARGV[0]) or die; syswrite($f, pack("C9", 0, 0,0,0,0,0,0,0, hex($ARGV[1]))) == 9 or die' "$1" "$2"
-}
-# by_ioctl NODE LAST_BYTE: one report by HIDIOCSOUTPUT(9).
-by_ioctl() {
-    perl -e 'open(my $f, "+<", $ARGV[0]) or die; ioctl($f, 0xC009480B, pack("C9", 0, 0,0,0,0,0,0,0, hex($ARGV[1]))) or die' "$1" "$2"
+# How long a report to the healthy matrix takes, both nodes open, while one
+# to the stalled matrix is in flight by HIDIOCSOUTPUT (as the program sends):
+# by HIDIOCSOUTPUT and by write(2), one call each; and with nothing stalled.
+# hidraw (6.1) takes its lock over all nodes shared for the ioctl and whole
+# for write(2), open and close. A figure, not a check (bench/usb_stall.sh
+# prints it): what is checked is that every report arrives.
+# probe HEALTHY OTHER: prints the ioctl's and the write's milliseconds on
+# HEALTHY while a child process sends one report to OTHER by the ioctl.
+probe() {
+    perl -MTime::HiRes=time -e '
+        open(my $h, "+<", $ARGV[0]) or die; open(my $o, "+<", $ARGV[1]) or die;
+        my $pid = fork() // die;
+        if ($pid == 0) { ioctl($o, 0xC009480B, pack("C9", (0) x 9)); exit 0 }
+        select(undef, undef, undef, 0.5);
+        my $t = time; ioctl($h, 0xC009480B, pack("C9", (0) x 8, hex($ARGV[2]))) or die; my $ioctl = (time - $t) * 1000;
+        $t = time; syswrite($h, pack("C9", (0) x 8, hex($ARGV[3]))) == 9 or die; my $write = (time - $t) * 1000;
+        waitpid($pid, 0);
+        printf "%.1f %.1f\n", $ioctl, $write;' "$@"
 }
 begin "usb: probe, the healthy matrix while the stalled one's report waits"
-ms_of by_write "${NODE[u2]}" 0xB1; alone_write=$took
-ms_of by_ioctl "${NODE[u2]}" 0xB2; alone_ioctl=$took
-ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B3; alone_ledsctl=$took
+read -r alone_ioctl alone_write < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB1 0xB2)
+usb_received u1 >/dev/null
 stall_gadget u1
 fill_queue u1
-ledsctl set --device "${NODE[u1]}" $ROWS >/dev/null 2>&1 &
-staller=$!
-sleep 0.5
-ms_of by_write "${NODE[u2]}" 0xB4; stalled_write=$took
-ms_of by_ioctl "${NODE[u2]}" 0xB5; stalled_ioctl=$took
-ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B6; stalled_ledsctl=$took
-figure="the healthy matrix's report: alone $alone_write ms by write(2), $alone_ioctl ms by HIDIOCSOUTPUT, $alone_ledsctl ms by ledsctl set; with one stalled $stalled_write ms by write(2), $stalled_ioctl ms by HIDIOCSOUTPUT, $stalled_ledsctl ms by ledsctl set (each a whole process)"
+read -r stalled_ioctl stalled_write < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB3 0xB4)
+figure="the healthy matrix's report, both open: alone ${alone_ioctl:-?} ms by HIDIOCSOUTPUT, ${alone_write:-?} ms by write(2); with the other's report stalled ${stalled_ioctl:-?} ms by HIDIOCSOUTPUT, ${stalled_write:-?} ms by write(2)"
 details+=("$figure")
 echo "usb figure: $figure" >&2
-await_usb u2 6
-want_usb_received u2 00000000000000b1 00000000000000b2 00000000000000b3 00000000000000b4 00000000000000b5 00000000000000b6
+await_usb u2 4
+want_usb_received u2 00000000000000b1 00000000000000b2 00000000000000b3 00000000000000b4
 resume_gadget u1
-wait "$staller"
 usb_received u1 >/dev/null
 end_case
 
