@@ -92,7 +92,7 @@ void Player::TellPulledOut(const std::string& node, bool last)
         std::fprintf(err_, "ledsctl: %s was pulled out%s\n", node.c_str(), last ? "" : "; the play goes on without it");
 }
 
-void Player::Show(const animation::MatrixRows& rows, std::chrono::milliseconds hold)
+void Player::Show(const animation::MatrixRows& rows, std::optional<Clock::time_point> frameEnd)
 {
     NotePulledOut();
     const animation::MatrixRows sent = animation::Orient(rows, options_.Turned);
@@ -147,8 +147,9 @@ void Player::Show(const animation::MatrixRows& rows, std::chrono::milliseconds h
             started.push_back(device);
     }
     // All the matrices together wait no longer than the frame's time, and
-    // never longer than a send of the window does.
-    const auto deadline = Clock::now() + std::min(hold, device::kSendWait);
+    // never longer than a send of the window does: a frame shown late (the
+    // matrices' opening) leaves the next its own time.
+    const auto deadline = std::min(Clock::now() + device::kSendWait, frameEnd.value_or(Clock::time_point::max()));
     for (device::HidDevice* device : started)
         Collect(*device, deadline, pass);
     for (device::HidDevice* device : targets_())
@@ -271,12 +272,13 @@ int Player::Play(FrameSource& source)
         anyFrame = true;
         // A live frame is due as it arrives, but not before the one before
         // it has had its time.
-        if (!WaitUntil(schedule.Take(frame, source.Live(), Clock::now()))) {
+        const Clock::time_point due = schedule.Take(frame, source.Live(), Clock::now());
+        if (!WaitUntil(due)) {
             noneLeft = !stop_.Requested();
             break;
         }
         if (schedule.ShowAt(Clock::now(), source.MoreWaiting())) {
-            Show(frame.Rows, frame.Hold.value_or(options_.Interval));
+            Show(frame.Rows, due + frame.Hold.value_or(options_.Interval));
             schedule.Shown(Clock::now());
             if (!servedAny_ && !options_.KeepWaiting) {
                 noneLeft = true;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,11 +61,12 @@ public:
     int Play(FrameSource& source);
 
     // Writes `rows` now to every matrix, turned as the options say, and
-    // waits for them all together at most `hold` or device::kSendWait,
-    // whichever is shorter. A matrix still taking an earlier frame gets
-    // none; what comes of a write is told once it is in, by a later frame
-    // or at the end of the play.
-    void Show(const animation::MatrixRows& rows, std::chrono::milliseconds hold = device::kSendWait);
+    // waits for them all together until `frameEnd` (when the next frame is
+    // due) or for device::kSendWait, whichever ends first. A matrix still
+    // taking an earlier frame gets none; what comes of a write is told once
+    // it is in, by a later frame or at the end of the play.
+    void Show(const animation::MatrixRows& rows,
+              std::optional<std::chrono::steady_clock::time_point> frameEnd = std::nullopt);
 
     const animation::PlayFigures& Figures() const { return figures_; }
 

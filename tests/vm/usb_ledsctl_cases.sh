@@ -154,13 +154,15 @@ end_case
 # probe HEALTHY OTHER: prints the ioctl's and the write's milliseconds on
 # HEALTHY while a child process sends one report to OTHER by the ioctl.
 probe() {
-    perl -MTime::HiRes=time -e '
+    # The root's perl has no Time::HiRes: CLOCK_MONOTONIC by clock_gettime (228 on x86-64).
+    perl -e '
+        sub ms { my $ts = "\0" x 16; syscall(228, 1, $ts) == 0 or die; my ($s, $ns) = unpack("q2", $ts); $s * 1000 + $ns / 1e6 }
         open(my $h, "+<", $ARGV[0]) or die; open(my $o, "+<", $ARGV[1]) or die;
         my $pid = fork() // die;
         if ($pid == 0) { ioctl($o, 0xC009480B, pack("C9", (0) x 9)); exit 0 }
         select(undef, undef, undef, 0.5);
-        my $t = time; ioctl($h, 0xC009480B, pack("C9", (0) x 8, hex($ARGV[2]))) or die; my $ioctl = (time - $t) * 1000;
-        $t = time; syswrite($h, pack("C9", (0) x 8, hex($ARGV[3]))) == 9 or die; my $write = (time - $t) * 1000;
+        my $t = ms(); ioctl($h, 0xC009480B, pack("C9", (0) x 8, hex($ARGV[2]))) or die; my $ioctl = ms() - $t;
+        $t = ms(); syswrite($h, pack("C9", (0) x 8, hex($ARGV[3]))) == 9 or die; my $write = ms() - $t;
         waitpid($pid, 0);
         printf "%.1f %.1f\n", $ioctl, $write;' "$@"
 }
