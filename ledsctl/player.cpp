@@ -103,7 +103,7 @@ void Player::Show(const animation::MatrixRows& rows, std::optional<Clock::time_p
 
     Pass pass{&report, {}, {}};
     servedAny_ = false;
-    std::vector<device::HidDevice*> started; // this frame's, waited for
+    std::vector<device::HidDevice*> started; // with nothing before this frame: waited for
     // What earlier frames came to, where it is in by now.
     for (device::HidDevice* device : targets_())
         Collect(*device, Clock::now(), pass);
@@ -137,13 +137,16 @@ void Player::Show(const animation::MatrixRows& rows, std::optional<Clock::time_p
         ready.push_back(device);
     }
     for (device::HidDevice* device : ready) {
-        // A matrix still taking an earlier frame misses this one: a stalled
-        // matrix is not given more to wait on, nor waited for twice.
-        if (device->UnfinishedWrites() > 0)
+        // A matrix still taking earlier frames gets this one behind them, up
+        // to the connection's bound: a stalled one then misses the frames
+        // until it takes reports again or its time-out ends the wait. It is
+        // waited for once, with the first frame it holds.
+        const std::size_t unfinished = device->UnfinishedWrites();
+        if (unfinished >= device::HidConnection::kMaxWritesInFlight)
             continue;
         if (const device::IoResult start = device::StartLedReport(*device, report); !start.Ok())
             Settle(*device, start, pass);
-        else
+        else if (unfinished == 0)
             started.push_back(device);
     }
     // All the matrices together wait no longer than the frame's time, and

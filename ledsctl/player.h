@@ -62,9 +62,11 @@ public:
 
     // Writes `rows` now to every matrix, turned as the options say, and
     // waits for them all together until `frameEnd` (when the next frame is
-    // due) or for device::kSendWait, whichever ends first. A matrix still
-    // taking an earlier frame gets none; what comes of a write is told once
-    // it is in, by a later frame or at the end of the play.
+    // due) or for device::kSendWait, whichever ends first, for none still
+    // taking an earlier frame. A matrix holding
+    // device::HidConnection::kMaxWritesInFlight frames gets none; what comes
+    // of a write is told once it is in, by a later frame or at the end of
+    // the play.
     void Show(const animation::MatrixRows& rows,
               std::optional<std::chrono::steady_clock::time_point> frameEnd = std::nullopt);
 

@@ -38,9 +38,10 @@ TEST_CASE("a stalled matrix holds up no frame of the other, and its time-out lea
     device::DeviceList devices(std::unique_ptr<device::HidBackend>(backend), loop);
     devices.Rescan();
     backend->Stall(stalled);
-    // The system gives up on the stalled matrix's report while the play runs.
+    // The system gives up on the stalled matrix's report while the play
+    // runs, halfway through its ten frames of 20 ms.
     int waitingAtTimeOut = -1;
-    const auto givesUp = loop.CallAfter(std::chrono::milliseconds(60), [&] {
+    const auto givesUp = loop.CallAfter(std::chrono::milliseconds(110), [&] {
         waitingAtTimeOut = backend->WritesInFlight(stalled);
         backend->RefuseWrite(stalled, ETIMEDOUT);
         backend->Release(stalled);
@@ -76,10 +77,10 @@ TEST_CASE("a stalled matrix holds up no frame of the other, and its time-out lea
         CHECK(got[i][1] > got[i - 1][1]);
     REQUIRE_FALSE(got.empty());
     CHECK(got.back()[1] == kFrames);
-    // The stalled one held only its first frame (the later ones skipped it
-    // rather than queue behind), took nothing, was opened once and never
-    // again after its time-out, which the play tells and counts.
-    CHECK(waitingAtTimeOut == 1);
+    // The stalled one held four frames (the later ones skipped it rather
+    // than queue further), took nothing, was opened once and never again
+    // after its time-out, which the play tells and counts.
+    CHECK(waitingAtTimeOut == int(device::HidConnection::kMaxWritesInFlight));
     CHECK(backend->WritesTo(stalled).empty());
     CHECK(backend->Opens(stalled) == 1);
     CHECK(backend->OpenConnections() == 0);

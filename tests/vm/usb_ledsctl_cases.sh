@@ -147,32 +147,40 @@ end_case
 
 # How long a report to the healthy matrix takes, both nodes open, while one
 # to the stalled matrix is in flight by HIDIOCSOUTPUT (as the program sends):
-# by HIDIOCSOUTPUT and by write(2), one call each; and with nothing stalled.
-# hidraw (6.1) takes its lock over all nodes shared for the ioctl and whole
-# for write(2), open and close. A figure, not a check (bench/usb_stall.sh
-# prints it): what is checked is that every report arrives.
-# probe HEALTHY OTHER: prints the ioctl's and the write's milliseconds on
-# HEALTHY while a child process sends one report to OTHER by the ioctl.
+# by HIDIOCSOUTPUT and by write(2), one call each, then an open and close of
+# the healthy node; and each with nothing stalled. hidraw (6.1) sends under
+# its lock over all nodes taken shared, and opens and closes under it taken
+# whole. A figure, not a check (bench/usb_stall.sh prints it): what is
+# checked is that every report arrives.
+# probe HEALTHY OTHER ID1 ID2: prints the ioctl's, the write's and the
+# open and close's milliseconds on HEALTHY, and how long the child's report
+# to OTHER took, which it sends by the ioctl meanwhile.
 probe() {
     # The root's perl has no Time::HiRes: CLOCK_MONOTONIC by clock_gettime (228 on x86-64).
     perl -e '
         sub ms { my $ts = "\0" x 16; syscall(228, 1, $ts) == 0 or die; my ($s, $ns) = unpack("q2", $ts); $s * 1000 + $ns / 1e6 }
         open(my $h, "+<", $ARGV[0]) or die; open(my $o, "+<", $ARGV[1]) or die;
+        pipe(my $from_child, my $to_child) or die;
         my $pid = fork() // die;
-        if ($pid == 0) { ioctl($o, 0xC009480B, pack("C9", (0) x 9)); exit 0 }
+        if ($pid == 0) {
+            my $t = ms(); ioctl($o, 0xC009480B, pack("C9", (0) x 9)); printf $to_child "%.1f\n", ms() - $t; exit 0
+        }
+        close $to_child;
         select(undef, undef, undef, 0.5);
         my $t = ms(); ioctl($h, 0xC009480B, pack("C9", (0) x 8, hex($ARGV[2]))) or die; my $ioctl = ms() - $t;
         $t = ms(); syswrite($h, pack("C9", (0) x 8, hex($ARGV[3]))) == 9 or die; my $write = ms() - $t;
+        $t = ms(); open(my $again, "+<", $ARGV[0]) or die; close $again; my $reopen = ms() - $t;
+        my $child = <$from_child>; chomp $child;
         waitpid($pid, 0);
-        printf "%.1f %.1f\n", $ioctl, $write;' "$@"
+        printf "%.1f %.1f %.1f %s\n", $ioctl, $write, $reopen, $child;' "$@"
 }
 begin "usb: probe, the healthy matrix while the stalled one's report waits"
-read -r alone_ioctl alone_write < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB1 0xB2)
+read -r alone_ioctl alone_write alone_open alone_child < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB1 0xB2)
 usb_received u1 >/dev/null
 stall_gadget u1
 fill_queue u1
-read -r stalled_ioctl stalled_write < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB3 0xB4)
-figure="the healthy matrix's report, both open: alone ${alone_ioctl:-?} ms by HIDIOCSOUTPUT, ${alone_write:-?} ms by write(2); with the other's report stalled ${stalled_ioctl:-?} ms by HIDIOCSOUTPUT, ${stalled_write:-?} ms by write(2)"
+read -r stalled_ioctl stalled_write stalled_open stalled_child < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB3 0xB4)
+figure="the healthy matrix, both open: alone ${alone_ioctl:-?} ms by HIDIOCSOUTPUT, ${alone_write:-?} ms by write(2), ${alone_open:-?} ms to open and close it (the other's report ${alone_child:-?} ms); with the other's report stalled ${stalled_ioctl:-?} ms by HIDIOCSOUTPUT, ${stalled_write:-?} ms by write(2), ${stalled_open:-?} ms to open and close it (the other's report ${stalled_child:-?} ms)"
 details+=("$figure")
 echo "usb figure: $figure" >&2
 await_usb u2 4
