@@ -27,6 +27,8 @@ class OverlappedTransfer; // hid_handle_connection.cpp
 // StartWrite issues each report as a WriteFile of its own, with its own
 // OVERLAPPED, event and copy of the bytes, so that several are in flight at
 // once; the system sends the requests of one handle in the order issued.
+// After a failure the ones behind it are cancelled (CancelIoEx) and finish
+// ECANCELED, even one the device took before the cancellation reached it.
 // Destruction cancels what is still in flight and waits at most kCancelWait
 // for the cancellations, never for the device.
 class HidHandleConnection : public HidConnection {
