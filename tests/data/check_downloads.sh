@@ -8,6 +8,8 @@
 # the two programs, the licence and the read-me for this version.
 #   check_downloads.sh SETUP.exe DOWNLOAD.zip VERSION WORK_DIR
 set -euo pipefail
+# A step that fails on its own ends the check: say which, and how.
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" exited $?"' ERR
 setup=$1
 zip=$2
 version=$3

@@ -62,29 +62,22 @@ want_err "some devices cannot be opened"
 details+=("$(tr '\t\n' ' |' <<<"$out")")
 end_case
 
-begin "set as the seat's user: the USB matrices served, Bluetooth refused"
-run_as seat ledsctl set $ROWS
-want_status 3
-want_err "${NODE[bt]}: permission denied"
-for name in "${!NODE[@]}"; do
-    case $name in
-        bt) want_received bt ;;
-        *) report=$(expected_report "${KIND[$name]}" $ROWS); want_received "$name" $report ;;
-    esac
-done
-end_case
-
-begin "set as a member of plugdev without a seat: the USB matrices served, Bluetooth refused"
-run_as scripts ledsctl set $ROWS
-want_status 3
-want_err "${NODE[bt]}: permission denied"
-for name in "${!NODE[@]}"; do
-    case $name in
-        bt) want_received bt ;;
-        *) report=$(expected_report "${KIND[$name]}" $ROWS); want_received "$name" $report ;;
-    esac
-done
-end_case
+# A user the rule lets in gets every USB matrix, and the Bluetooth one refuses.
+set_served_by_usb_only() {
+    begin "set as $2: the USB matrices served, Bluetooth refused"
+    run_as "$1" ledsctl set $ROWS
+    want_status 3
+    want_err "${NODE[bt]}: permission denied"
+    for name in "${!NODE[@]}"; do
+        case $name in
+            bt) want_received bt ;;
+            *) report=$(expected_report "${KIND[$name]}" $ROWS); want_received "$name" $report ;;
+        esac
+    done
+    end_case
+}
+set_served_by_usb_only seat "the seat's user"
+set_served_by_usb_only scripts "a member of plugdev without a seat"
 
 begin "set as another user: refused, nothing sent"
 run_as other ledsctl set $ROWS
