@@ -121,7 +121,7 @@ void SendPassFigures(int matrices)
                 continue;
             if (identify)
                 IdentityCheck(fd);
-            // As the program sends: write(2) would wait behind a stalled matrix.
+            // As the program sends.
             if (::ioctl(fd, HIDIOCSOUTPUT(sizeof report), report) < 0)
                 std::perror("HIDIOCSOUTPUT");
             ::close(fd);

@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
         if (Identified(fd, std::uint16_t(vendor), std::uint16_t(product))) {
             ++matrices;
             const std::uint8_t report[9] = {0, 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80};
-            // As ledsctl sends: write(2) would wait behind a stalled matrix.
+            // As ledsctl sends.
             if (set && ::ioctl(fd, HIDIOCSOUTPUT(sizeof report), report) != sizeof report)
                 std::perror("HIDIOCSOUTPUT");
             if (!set)

@@ -14,11 +14,12 @@ namespace device::linux_hidraw {
 // The started writes go out from a thread of the connection's own, made at
 // the first StartWrite: a hidraw write blocks in the kernel until the device
 // takes the report or usbhid gives up (5 s), whatever O_NONBLOCK says. They
-// are sent with HIDIOCSOUTPUT, which takes hidraw's lock over all its
-// devices only shared, so a stalled matrix does not hold up another's
-// report as write(2), which takes it exclusively, does; write(2) where the
-// kernel does not know the ioctl (before 5.11). The thread touches only the
-// descriptor and the queue it shares with the connection.
+// are sent with HIDIOCSOUTPUT, the call for exactly one output report, or
+// write(2) where the kernel does not know it (before 5.11); either takes
+// hidraw's lock over all its nodes shared, so the others' reports go on
+// meanwhile, but an open or a close of any node waits for the send to end
+// (Linux 6.1). The thread touches only the descriptor and the queue it
+// shares with the connection.
 class HidrawConnection : public HidConnection {
 public:
     // Opens `devNode` read-write and makes it prove that it is the device

@@ -1,6 +1,6 @@
 // One LED click costs exactly what it must: with N matrices, 2N opens, 2N
-// output reports sent by HIDIOCSOUTPUT (write(2) waits behind a stalled
-// matrix) and 2N closes of their nodes, each open followed by the identity
+// output reports sent by HIDIOCSOUTPUT, from each connection's writer
+// thread, and 2N closes of their nodes, each open followed by the identity
 // check alone (one fstat, HIDIOCGRAWINFO, HIDIOCGRAWPHYS), no read, and no
 // sysfs file opened. Counted by a library preloaded in front of umockdev's.
 

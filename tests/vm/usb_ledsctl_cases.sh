@@ -129,9 +129,10 @@ stall_gadget u1
 fill_queue u1
 ledsctl play /tmp/frames --interval 50 >/tmp/play.out 2>/tmp/play.err &
 player=$!
-await_usb u2 40
-# All 40 came while the play still waits for u1's first frame to time out.
-kill -0 "$player" 2>/dev/null || problem "u2 got its frames only once the play was over"
+# The last frame came while the play still waits for u1's frames to time out.
+deadline=$((SECONDS + 10))
+until grep -q "^${wanted[-1]}\$" /tmp/hidg-u2.0 || [ "$SECONDS" -gt "$deadline" ]; do sleep 0.05; done
+kill -0 "$player" 2>/dev/null || problem "u2 got the last frame only once the play was over"
 wait "$player"
 status=$? err=$(cat /tmp/play.err)
 details+=("exit $status${err:+, stderr \"$err\"}")
