@@ -160,13 +160,10 @@ public:
             const std::uint8_t* pixel = &layer.Rgba[(y - layer.Top) * std::size_t{layer.Width} * 4];
             std::uint8_t* level = &canvas_[y * std::size_t{width_} + layer.Left];
             for (unsigned x = layer.Left; x < right; ++x, pixel += 4, ++level) {
-                const unsigned alpha = pixel[3];
-                if (alpha == 0)
-                    continue;
                 // Luminance by ITU-R BT.601's weights (0.299, 0.587, 0.114), in 256ths.
                 const unsigned luma = (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2] + 128) >> 8;
-                *level = alpha == 255 ? static_cast<std::uint8_t>(luma)
-                                      : static_cast<std::uint8_t>((luma * alpha + *level * (255 - alpha) + 127) / 255);
+                const unsigned alpha = pixel[3];
+                *level = static_cast<std::uint8_t>((luma * alpha + *level * (255 - alpha) + 127) / 255);
             }
         }
 
