@@ -96,6 +96,21 @@ MatrixRows Quantised(const std::uint8_t* square, std::size_t stride, const Pictu
     return rows;
 }
 
+// Draws `count` RGBA pixels over as many levels, each by its luminance and
+// alpha. Transparent is what is under it (off on an empty canvas).
+void Blend(const std::uint8_t* pixel, std::uint8_t* level, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, pixel += 4, ++level) {
+        // Luminance by ITU-R BT.601's weights (0.299, 0.587, 0.114), in 256ths.
+        const unsigned luma = (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2] + 128) >> 8;
+        const unsigned alpha = pixel[3];
+        // Rounded over 255, at most 255 * 255 + 127: below 65535, where
+        // (x + 1 + (x >> 8)) >> 8 is x / 255 and fits 16-bit lanes.
+        const unsigned blend = luma * alpha + *level * (255 - alpha) + 127;
+        *level = static_cast<std::uint8_t>((blend + 1 + (blend >> 8)) >> 8);
+    }
+}
+
 // Which source pixels a target pixel covers along one axis, and how much of
 // each: target i spans [i*from/to, (i+1)*from/to).
 std::vector<std::vector<std::pair<unsigned, double>>> Spans(unsigned from, unsigned to)
@@ -184,19 +199,16 @@ public:
             saved = canvas_;
         const unsigned right = std::min<std::uint64_t>(width_, std::uint64_t{layer.Left} + layer.Width);
         const unsigned bottom = std::min<std::uint64_t>(height_, std::uint64_t{layer.Top} + layer.Height);
-        for (unsigned y = layer.Top; y < bottom; ++y) {
-            const std::uint8_t* pixel = &layer.Rgba[(y - layer.Top) * std::size_t{layer.Width} * 4];
-            std::uint8_t* level = &canvas_[y * std::size_t{width_} + layer.Left];
-            for (unsigned x = layer.Left; x < right; ++x, pixel += 4, ++level) {
-                // Luminance by ITU-R BT.601's weights (0.299, 0.587, 0.114), in 256ths.
-                const unsigned luma = (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2] + 128) >> 8;
-                const unsigned alpha = pixel[3];
-                // Rounded over 255, at most 255 * 255 + 127: below 65535, where
-                // (x + 1 + (x >> 8)) >> 8 is x / 255 and fits 16-bit lanes.
-                const unsigned blend = luma * alpha + *level * (255 - alpha) + 127;
-                *level = static_cast<std::uint8_t>((blend + 1 + (blend >> 8)) >> 8);
-            }
-        }
+        // Rows as wide as the canvas follow one another in both: one run,
+        // long enough for the vector loop however narrow the canvas. A layer
+        // wholly off the canvas draws nothing.
+        if (layer.Left == 0 && layer.Width == width_ && layer.Top < bottom)
+            Blend(layer.Rgba.data(), &canvas_[layer.Top * std::size_t{width_}],
+                  std::size_t{width_} * (bottom - layer.Top));
+        else if (layer.Left < right)
+            for (unsigned y = layer.Top; y < bottom; ++y)
+                Blend(&layer.Rgba[(y - layer.Top) * std::size_t{layer.Width} * 4],
+                      &canvas_[y * std::size_t{width_} + layer.Left], right - layer.Left);
 
         std::optional<std::chrono::milliseconds> hold;
         if (layer.DelayCentiseconds)

@@ -469,6 +469,18 @@ TEST_CASE("pictures: strips cut, other sizes fitted or refused, grey by threshol
         CHECK(Scripted(codec, {91u}) == std::vector<Frame>{{lit, std::nullopt}, {lit, std::nullopt}});
         CHECK(Scripted(codec, {92u})[1].Rows == kDark);
     }
+    SUBCASE("a layer is cut at the canvas's edges; one wholly off it draws nothing")
+    {
+        auto white = [](unsigned width, unsigned height, unsigned left, unsigned top) {
+            PictureLayer layer = Grey(width, height, [](unsigned, unsigned) { return 255; });
+            layer.Left = left, layer.Top = top;
+            return layer;
+        };
+        codec.Layers = {white(2, 2, 9, 0), white(8, 2, 0, 9), white(4, 4, 6, 6)};
+        CHECK(Scripted(codec) == std::vector<Frame>{{kDark, std::nullopt},
+                                                    {kDark, std::nullopt},
+                                                    {{0, 0, 0, 0, 0, 0, 0xC0, 0xC0}, std::nullopt}});
+    }
     SUBCASE("transparent pixels are off; layers draw over, disposal clears or restores")
     {
         codec.Layers = {Grey(
