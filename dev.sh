@@ -151,6 +151,7 @@ case "$1" in
         ;;
     bench)
         build/bench/animation-bench
+        build/bench/picture-bench
         exec umockdev-wrapper build/bench/leds-bench
         ;;
     screenshot-windows)

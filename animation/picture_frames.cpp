@@ -73,6 +73,44 @@ MatrixRows Quantised(Levels levels, const PictureOptions& options)
     return rows;
 }
 
+// An 8x8 square of the canvas, its rows `stride` levels apart. Its levels
+// are whole numbers, so a threshold compares them as they are; dithering
+// takes them as any levels.
+MatrixRows Quantised(const std::uint8_t* square, std::size_t stride, const PictureOptions& options)
+{
+    if (options.Dithering != Dither::None) {
+        Levels levels{};
+        for (unsigned y = 0; y < 8; ++y)
+            for (unsigned x = 0; x < 8; ++x)
+                levels[y * 8 + x] = square[y * stride + x];
+        return Quantised(levels, options);
+    }
+    const unsigned threshold = options.Threshold.value_or(127);
+    MatrixRows rows{};
+    for (unsigned y = 0; y < 8; ++y) {
+        unsigned row = 0;
+        for (unsigned x = 0; x < 8; ++x)
+            row |= unsigned{square[y * stride + x] > threshold} << x;
+        rows[y] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}
+
+// Draws `count` RGBA pixels over as many levels, each by its luminance and
+// alpha. Transparent is what is under it (off on an empty canvas).
+void Blend(const std::uint8_t* pixel, std::uint8_t* level, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, pixel += 4, ++level) {
+        // Luminance by ITU-R BT.601's weights (0.299, 0.587, 0.114), in 256ths.
+        const unsigned luma = (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2] + 128) >> 8;
+        const unsigned alpha = pixel[3];
+        // Rounded over 255, at most 255 * 255 + 127: below 65535, where
+        // (x + 1 + (x >> 8)) >> 8 is x / 255 and fits 16-bit lanes.
+        const unsigned blend = luma * alpha + *level * (255 - alpha) + 127;
+        *level = static_cast<std::uint8_t>((blend + 1 + (blend >> 8)) >> 8);
+    }
+}
+
 // Which source pixels a target pixel covers along one axis, and how much of
 // each: target i spans [i*from/to, (i+1)*from/to).
 std::vector<std::vector<std::pair<unsigned, double>>> Spans(unsigned from, unsigned to)
@@ -132,6 +170,11 @@ public:
                                     covered.back().second, covered.size() > 2 ? covered[1].second : 0.0});
             rows_ = Spans(height, fitHeight_);
         }
+        // A GIF's blocks, walked already, say how many frames its images make.
+        if (timings_) {
+            const std::uint64_t each = Strip(width, height) ? std::max(width, height) / 8 : 1;
+            frames_.reserve(std::min<std::uint64_t>(timings_->size() * each, kMaxImageFrames));
+        }
         return std::nullopt;
     }
 
@@ -156,19 +199,16 @@ public:
             saved = canvas_;
         const unsigned right = std::min<std::uint64_t>(width_, std::uint64_t{layer.Left} + layer.Width);
         const unsigned bottom = std::min<std::uint64_t>(height_, std::uint64_t{layer.Top} + layer.Height);
-        for (unsigned y = layer.Top; y < bottom; ++y) {
-            const std::uint8_t* pixel = &layer.Rgba[(y - layer.Top) * std::size_t{layer.Width} * 4];
-            std::uint8_t* level = &canvas_[y * std::size_t{width_} + layer.Left];
-            for (unsigned x = layer.Left; x < right; ++x, pixel += 4, ++level) {
-                const unsigned alpha = pixel[3];
-                if (alpha == 0)
-                    continue;
-                // Luminance by ITU-R BT.601's weights (0.299, 0.587, 0.114), in 256ths.
-                const unsigned luma = (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2] + 128) >> 8;
-                *level = alpha == 255 ? static_cast<std::uint8_t>(luma)
-                                      : static_cast<std::uint8_t>((luma * alpha + *level * (255 - alpha) + 127) / 255);
-            }
-        }
+        // Rows as wide as the canvas follow one another in both: one run,
+        // long enough for the vector loop however narrow the canvas. A layer
+        // wholly off the canvas draws nothing.
+        if (layer.Left == 0 && layer.Width == width_ && layer.Top < bottom)
+            Blend(layer.Rgba.data(), &canvas_[layer.Top * std::size_t{width_}],
+                  std::size_t{width_} * (bottom - layer.Top));
+        else if (layer.Left < right)
+            for (unsigned y = layer.Top; y < bottom; ++y)
+                Blend(&layer.Rgba[(y - layer.Top) * std::size_t{layer.Width} * 4],
+                      &canvas_[y * std::size_t{width_} + layer.Left], right - layer.Left);
 
         std::optional<std::chrono::milliseconds> hold;
         if (layer.DelayCentiseconds)
@@ -195,13 +235,9 @@ private:
             if (frames_.size() + count > static_cast<std::size_t>(kMaxImageFrames))
                 return Refusal("more than " + std::to_string(kMaxImageFrames) + " frames");
             for (unsigned k = 0; k < count; ++k) {
-                Levels levels{};
                 const unsigned left = width_ == 8 ? 0 : k * 8;
                 const unsigned top = width_ == 8 ? k * 8 : 0;
-                for (unsigned y = 0; y < 8; ++y)
-                    for (unsigned x = 0; x < 8; ++x)
-                        levels[y * 8 + x] = canvas_[(top + y) * std::size_t{width_} + left + x];
-                frames_.push_back({Quantised(levels, options_), hold});
+                frames_.push_back({Quantised(&canvas_[top * std::size_t{width_} + left], width_, options_), hold});
             }
             return std::nullopt;
         }

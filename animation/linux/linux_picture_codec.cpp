@@ -9,6 +9,7 @@
 #include <spng.h>
 #include <turbojpeg.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,6 +102,12 @@ std::optional<std::string> DecodeGif(std::span<const std::uint8_t> bytes, Pictur
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     std::uint64_t images = 0;
     std::vector<GifPixelType> indices; // one image's, its buffer kept for the next
+    // Each index's RGBA, made again only when the colours or the transparent
+    // index change: a transparent index is 0, one beyond the colours opaque
+    // black.
+    std::array<std::array<std::uint8_t, 4>, 256> palette{};
+    const ColorMapObject* paletteColours = nullptr;
+    int paletteTransparent = NO_TRANSPARENT_COLOR;
     do {
         if (DGifGetRecordType(file.get(), &record) == GIF_ERROR)
             return GifFault(file->Error);
@@ -151,19 +158,24 @@ std::optional<std::string> DecodeGif(std::span<const std::uint8_t> bytes, Pictur
             layer.Top = static_cast<unsigned>(desc.Top);
             layer.Width = static_cast<unsigned>(desc.Width);
             layer.Height = static_cast<unsigned>(desc.Height);
-            layer.Rgba.resize(indices.size() * 4);
-            for (std::size_t i = 0; i < indices.size(); ++i) {
-                const int index = indices[i];
-                if (index == control.TransparentColor)
-                    continue; // left at alpha 0
-                std::uint8_t* out = &layer.Rgba[i * 4];
-                if (index < colours->ColorCount) {
-                    out[0] = colours->Colors[index].Red;
-                    out[1] = colours->Colors[index].Green;
-                    out[2] = colours->Colors[index].Blue;
+            // An image's own colours are read anew each time: giflib may put
+            // the next image's at the same address.
+            if (colours != paletteColours || desc.ColorMap || control.TransparentColor != paletteTransparent) {
+                for (int index = 0; index < 256; ++index) {
+                    if (index == control.TransparentColor)
+                        palette[index] = {0, 0, 0, 0};
+                    else if (index < colours->ColorCount)
+                        palette[index] = {colours->Colors[index].Red, colours->Colors[index].Green,
+                                          colours->Colors[index].Blue, 255};
+                    else
+                        palette[index] = {0, 0, 0, 255};
                 }
-                out[3] = 255;
+                paletteColours = desc.ColorMap ? nullptr : colours;
+                paletteTransparent = control.TransparentColor;
             }
+            layer.Rgba.resize(indices.size() * 4);
+            for (std::size_t i = 0; i < indices.size(); ++i)
+                std::memcpy(&layer.Rgba[i * 4], palette[indices[i]].data(), 4);
             if (controlled) {
                 layer.DelayCentiseconds = static_cast<unsigned>(control.DelayTime);
                 layer.After = control.DisposalMode == DISPOSE_BACKGROUND ? Disposal::Background

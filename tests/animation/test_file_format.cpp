@@ -11,6 +11,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace animation;
@@ -343,6 +344,42 @@ TEST_CASE("a GIF's transparent pixels are off, through the platform's decoder")
     CHECK(Read(FileFormat::Gif, file) == std::vector<Frame>{{kDark, 50ms}});
 }
 
+TEST_CASE("a GIF's images each take their own colours and transparent index, through the platform's decoder")
+{
+    // Five copies of the codec's frame (black index 0, white index 1): the
+    // first with white transparent; the third and fourth with colours of
+    // their own, the third as the file's, the fourth white then black.
+    Bytes file = GifOfFrames(5);
+    std::size_t first = 13;
+    while (first + 2 < file.size() && !(file[first] == 0x21 && file[first + 1] == 0xF9 && file[first + 2] == 4))
+        ++first;
+    const std::size_t each = (file.size() - 1 - first) / 5;
+    REQUIRE(file.size() == first + 5 * each + 1);
+    // An image's descriptor follows its control extension, and its own
+    // colours the descriptor: their first two replaced where it has them
+    // (WIC writes them), else a table of two put in; the later image first,
+    // as that moves what follows.
+    for (const auto& [image, colours] :
+         std::vector<std::pair<std::size_t, Bytes>>{{3, {255, 255, 255, 0, 0, 0}}, {2, {0, 0, 0, 255, 255, 255}}}) {
+        const std::size_t descriptor = first + image * each + 8;
+        REQUIRE(file[descriptor] == 0x2C);
+        const auto table = file.begin() + static_cast<std::ptrdiff_t>(descriptor + 10);
+        if (file[descriptor + 9] & 0x80) {
+            std::copy(colours.begin(), colours.end(), table);
+        } else {
+            file[descriptor + 9] = static_cast<std::uint8_t>((file[descriptor + 9] & ~7) | 0x80);
+            file.insert(table, colours.begin(), colours.end());
+        }
+    }
+    file[first + 3] |= 1;
+    file[first + 6] = 1;
+    MatrixRows inverse{};
+    for (std::size_t r = 0; r < inverse.size(); ++r)
+        inverse[r] = static_cast<std::uint8_t>(~kF[r]);
+    CHECK(Read(FileFormat::Gif, file) ==
+          std::vector<Frame>{{kDark, 50ms}, {kF, 50ms}, {kF, 50ms}, {inverse, 50ms}, {kF, 50ms}});
+}
+
 TEST_CASE("a GIF delay of 0 or 1 shows as 100 ms, any other as its hundredths")
 {
     for (const auto& [centiseconds, shown] : std::vector<std::pair<unsigned, std::chrono::milliseconds>>{
@@ -416,6 +453,33 @@ TEST_CASE("pictures: strips cut, other sizes fitted or refused, grey by threshol
         codec.Layers = {Grey(8, 8, [](unsigned, unsigned) { return 255; })};
         for (Dither dither : {Dither::Ordered, Dither::Diffusion})
             CHECK(LitCount(Scripted(codec, {std::nullopt, false, dither})[0].Rows) == 64);
+    }
+    SUBCASE("a layer in part transparent blends with what is under it by its alpha, rounded")
+    {
+        const MatrixRows lit{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        // Grey 200 at alpha 163 over black: 200 * 163 / 255 is 127.8, so 128.
+        codec.Layers = {Grey(
+            8, 8, [](unsigned, unsigned) { return 200; }, 163)};
+        CHECK(Scripted(codec)[0].Rows == lit);
+        CHECK(Scripted(codec, {128u})[0].Rows == kDark);
+        // Then black at alpha 163 over white: 255 * 92 / 255, 92.
+        codec.Layers = {Grey(8, 8, [](unsigned, unsigned) { return 255; }),
+                        Grey(
+                            8, 8, [](unsigned, unsigned) { return 0; }, 163)};
+        CHECK(Scripted(codec, {91u}) == std::vector<Frame>{{lit, std::nullopt}, {lit, std::nullopt}});
+        CHECK(Scripted(codec, {92u})[1].Rows == kDark);
+    }
+    SUBCASE("a layer is cut at the canvas's edges; one wholly off it draws nothing")
+    {
+        auto white = [](unsigned width, unsigned height, unsigned left, unsigned top) {
+            PictureLayer layer = Grey(width, height, [](unsigned, unsigned) { return 255; });
+            layer.Left = left, layer.Top = top;
+            return layer;
+        };
+        codec.Layers = {white(2, 2, 9, 0), white(8, 2, 0, 9), white(4, 4, 6, 6)};
+        CHECK(Scripted(codec) == std::vector<Frame>{{kDark, std::nullopt},
+                                                    {kDark, std::nullopt},
+                                                    {{0, 0, 0, 0, 0, 0, 0xC0, 0xC0}, std::nullopt}});
     }
     SUBCASE("transparent pixels are off; layers draw over, disposal clears or restores")
     {
