@@ -1,9 +1,10 @@
 // The program's figures, each measured side by side with its reference in
 // one run, several rounds, medians:
-//   1. a send pass over 1, 8 and 32 emulated matrices against two floors in
-//      the same process on the same nodes: open + write + close, and the
-//      same with the identity check every open must make (fstat,
-//      HIDIOCGRAWINFO, HIDIOCGRAWPHYS);
+//   1. a send pass over 1, 8 and 32 emulated matrices (MatrixLink::Send:
+//      each report started on its connection's writer thread, then
+//      collected) against two floors in the same process on the same nodes:
+//      open + HIDIOCSOUTPUT + close, and the same with the identity check
+//      every open must make (fstat, HIDIOCGRAWINFO, HIDIOCGRAWPHYS);
 //   2. a read of a matrix that answers at once, against open + identity
 //      check + poll + read + close;
 //   3. a rescan of 8, 64 and 256 emulated hidraw nodes against hidapi's
@@ -41,6 +42,7 @@
 #include "device/device_match.h"
 #include "device/device_list.h"
 #include "device/led_matrix.h"
+#include "device/matrix_link.h"
 #include "animation/play_format.h"
 #include "qt/qt_event_loop.h"
 
@@ -104,20 +106,13 @@ void SendPassFigures(int matrices)
     std::vector<FakeHidraw::Device> nodes;
     for (int i = 0; i < matrices; ++i)
         nodes.push_back(fake.Plug(device::kLedMatrix.VendorId, std::uint16_t(0x0140 + i % 32), descriptors::kMatrix));
-    // The pass the form makes, over the device list alone: no window.
+    // The pass the form makes, over the link to the matrices alone: no window.
     qt::QtEventLoop loop;
-    device::DeviceList list(device::CreatePlatformHidBackend(loop), loop);
+    device::MatrixLink link(device::CreatePlatformHidBackend(loop), loop);
     QCoreApplication::processEvents(); // the first scan
     device::LedReport outReport{};
 
-    const auto pass = [&] {
-        list.ForEach([&](device::HidDevice& entry, int) {
-            outReport[device::led_report::kReportIdByte] = 0;
-            if (device::IsLedMatrix(entry))
-                device::WriteLedReport(entry, outReport);
-            return true;
-        });
-    };
+    const auto pass = [&] { link.Send(outReport); };
     const std::uint8_t report[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     const auto floor = [&](bool identify) {
         for (const auto& node : nodes) {
@@ -126,8 +121,9 @@ void SendPassFigures(int matrices)
                 continue;
             if (identify)
                 IdentityCheck(fd);
-            if (::write(fd, report, sizeof report) < 0)
-                std::perror("write");
+            // As the program sends.
+            if (::ioctl(fd, HIDIOCSOUTPUT(sizeof report), report) < 0)
+                std::perror("HIDIOCSOUTPUT");
             ::close(fd);
         }
     };
@@ -142,7 +138,7 @@ void SendPassFigures(int matrices)
              Difference(identified.Ours, identified.Reference));
     const SideBySide bare = Compare(
         pass, [&] { floor(false); }, drain, 21, 50);
-    PrintRow("  against open + write + close only", Micros(bare.Ours), Micros(bare.Reference), bare.Ratio(), 0,
+    PrintRow("  against open + HIDIOCSOUTPUT + close only", Micros(bare.Ours), Micros(bare.Reference), bare.Ratio(), 0,
              Difference(bare.Ours, bare.Reference));
 }
 

@@ -4,7 +4,7 @@
 //   enumerate the hidraw nodes through libudev; for a node whose vendor and
 //   product can match, read its report descriptor from sysfs and parse it;
 //   for a matrix, open the node, make the identity check (fstat,
-//   HIDIOCGRAWINFO, HIDIOCGRAWPHYS), and write one report (set) or close it
+//   HIDIOCGRAWINFO, HIDIOCGRAWPHYS), and send one report by HIDIOCSOUTPUT (set) or close it
 //   again and print its line (list).
 //   ledsctl-floor set | list
 
@@ -82,8 +82,9 @@ int main(int argc, char* argv[])
         if (Identified(fd, std::uint16_t(vendor), std::uint16_t(product))) {
             ++matrices;
             const std::uint8_t report[9] = {0, 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80};
-            if (set && ::write(fd, report, sizeof report) != sizeof report)
-                std::perror("write");
+            // As ledsctl sends.
+            if (set && ::ioctl(fd, HIDIOCSOUTPUT(sizeof report), report) != sizeof report)
+                std::perror("HIDIOCSOUTPUT");
             if (!set)
                 std::printf("%s\t%04x:%04x\tok\n", node.c_str(), vendor, product);
         }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# How long a healthy USB matrix's write waits while another matrix stalls
-# (its OUT endpoint NAKs), measured on real usbhid in the kernel tier's
-# virtual machine: by write(2), as the program writes, side by side with
-# HIDIOCSOUTPUT, the ioctl that sends the same output report, and each with
-# nothing stalled. Needs root, qemu and the tier's cached root (see
-# tests/vm/run_tier.sh); prints the figure line of its USB probe case.
+# How long a healthy USB matrix's report waits while another matrix's
+# report is stalled (its OUT endpoint NAKs), measured on real usbhid in the
+# kernel tier's virtual machine: one HIDIOCSOUTPUT (as the program sends)
+# and one write(2) on the healthy node, each with nothing stalled too; and
+# when ledsctl set, with one of two matrices stalled, served the other.
+# Needs root, qemu and the tier's cached root (see tests/vm/run_tier.sh);
+# prints the figure lines of its USB cases.
 #   bench/usb_stall.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -22,7 +22,10 @@ int DeviceList::ForEach(const DeviceVisitor& visit)
     for (std::size_t i = 0; i < devices_.size() && visit; ++i) {
         ++calls;
         const bool goOn = visit(*devices_[i], static_cast<int>(i));
-        devices_[i]->Close();
+        // A device still taking its reports keeps its connection until they
+        // are finished: closed, it would be opened again behind them.
+        if (devices_[i]->UnfinishedWrites() == 0)
+            devices_[i]->Close();
         if (!goOn)
             break;
     }

@@ -27,7 +27,9 @@ public:
 
     // One pass over the list as it stands: calls `visit` for every entry in
     // list order, stopping after the first false, and closes what the call
-    // opened as soon as it returns. Returns the number of calls made.
+    // opened as soon as it returns, unless writes started on it are still
+    // unfinished (whoever started them closes it once they are). Returns the
+    // number of calls made.
     int ForEach(const DeviceVisitor& visit);
 
     int Count() const { return static_cast<int>(devices_.size()); }

@@ -44,6 +44,17 @@ public:
     // bytes or byte 0 is not an output report ID of this collection.
     IoResult WriteReport(std::span<const std::uint8_t> report);
 
+    // The same write in two halves (HidConnection::StartWrite and
+    // FinishWrite), with the same refusals and the same judgement of a
+    // failure: StartWriteReport hands the report over without waiting for
+    // the device; FinishWriteReport gives the oldest unfinished write's
+    // result, waiting until `deadline` at most, or nothing while it is still
+    // in flight or none is unfinished.
+    IoResult StartWriteReport(std::span<const std::uint8_t> report);
+    std::optional<IoResult> FinishWriteReport(std::chrono::steady_clock::time_point deadline);
+    // The writes started and not yet finished; 0 when the device is closed.
+    std::size_t UnfinishedWrites() const { return connection_ ? connection_->UnfinishedWrites() : 0; }
+
     // Reads the next input report into `buffer`, waiting at most `wait`.
     IoResult ReadReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait = kInputReportWait);
 
@@ -55,6 +66,7 @@ public:
 
 private:
     IoResult EnsureOpen();
+    IoResult RefusedReport(std::span<const std::uint8_t> report);
     IoResult Judged(IoResult failed);
 
     HidBackend& backend_;

@@ -32,16 +32,34 @@ std::string WhyNoRows(HidDevice& device)
     return "declares several output reports (" + ReportIdList(ids) + ") and none is known to take the rows";
 }
 
-IoResult WriteLedReport(HidDevice& device, const LedReport& report)
+namespace {
+
+// Windows takes whole reports only, and hidraw hands the device what it is
+// given: the declared length either way.
+std::vector<std::uint8_t> WholeReport(HidDevice& device, const LedReport& report)
 {
-    if (!WhyNoRows(device).empty())
-        return IoResult::Failure(EINVAL, "write: the collection has no one output report for the rows");
-    // Windows takes whole reports only, and hidraw hands the device what it
-    // is given: the declared length either way.
     std::vector<std::uint8_t> whole(device.Caps().OutputReportByteLength, 0);
     std::copy_n(report.begin(), std::min(whole.size(), report.size()), whole.begin());
     whole[led_report::kReportIdByte] = device.Declared().OutputReportIds.front();
-    return device.WriteReport(whole);
+    return whole;
+}
+
+constexpr IoResult kNoRows = IoResult{EINVAL, "write: the collection has no one output report for the rows", 0};
+
+} // namespace
+
+IoResult WriteLedReport(HidDevice& device, const LedReport& report)
+{
+    if (!WhyNoRows(device).empty())
+        return kNoRows;
+    return device.WriteReport(WholeReport(device, report));
+}
+
+IoResult StartLedReport(HidDevice& device, const LedReport& report)
+{
+    if (!WhyNoRows(device).empty())
+        return kNoRows;
+    return device.StartWriteReport(WholeReport(device, report));
 }
 
 bool SendsReports(HidDevice& device) { return device.Caps().InputReportByteLength > 0; }

@@ -36,6 +36,8 @@ std::string WhyNoRows(HidDevice& device);
 // holds there. Bytes past the 64 of `report` go out as zero. A matrix that
 // WhyNoRows() names is refused with EINVAL before anything is opened.
 IoResult WriteLedReport(HidDevice& device, const LedReport& report);
+// The same report, started as HidDevice::StartWriteReport starts it.
+IoResult StartLedReport(HidDevice& device, const LedReport& report);
 
 // True when the collection declares an input report: a matrix without one
 // never sends anything to read.

@@ -11,18 +11,60 @@ public:
     {
         ++backend_.openConnections_;
     }
-    ~Connection() override { --backend_.openConnections_; }
+    ~Connection() override
+    {
+        // What was in flight is dropped unsent, as a stalled endpoint never takes it.
+        if (Device* device = backend_.Find(device_))
+            device->InFlight -= static_cast<int>(inFlight_.size());
+        --backend_.openConnections_;
+    }
 
     IoResult Write(std::span<const std::uint8_t> report) override
     {
         Device* device = backend_.Find(device_);
         if (!device)
             return IoResult::Failure(ENODEV, "write");
+        if (device->Stalled)
+            return IoResult::Failure(ETIMEDOUT, "write: the device took no report in time");
         if (device->WriteError)
             return IoResult::Failure(device->WriteError, "write");
         backend_.writes_.push_back({device_, {report.begin(), report.end()}});
         return IoResult::Success(report.size());
     }
+
+    // Writes queue behind a stalled device and behind one another; the rest
+    // is done at once, as the default does it.
+    IoResult StartWrite(std::span<const std::uint8_t> report) override
+    {
+        if (UnfinishedWrites() >= kMaxWritesInFlight)
+            return IoResult::Failure(EBUSY, "write: the device has not taken the last reports");
+        Device* device = backend_.Find(device_);
+        if (device && (device->Stalled || !inFlight_.empty())) {
+            inFlight_.emplace_back(report.begin(), report.end());
+            ++device->InFlight;
+            return IoResult::Success();
+        }
+        finished_.push_back(Written(report));
+        return IoResult::Success();
+    }
+
+    std::optional<IoResult> FinishWrite(std::chrono::steady_clock::time_point) override
+    {
+        Device* device = backend_.Find(device_);
+        while (!inFlight_.empty() && (!device || !device->Stalled)) {
+            finished_.push_back(Written(inFlight_.front()));
+            inFlight_.pop_front();
+            if (device)
+                --device->InFlight;
+        }
+        if (finished_.empty())
+            return std::nullopt;
+        const IoResult oldest = finished_.front();
+        finished_.pop_front();
+        return oldest;
+    }
+
+    std::size_t UnfinishedWrites() const override { return inFlight_.size() + finished_.size(); }
 
     IoResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override
     {
@@ -44,8 +86,18 @@ public:
     }
 
 private:
+    // One write as the device takes it; none behind an unfinished failure is sent.
+    IoResult Written(std::span<const std::uint8_t> report)
+    {
+        if (std::any_of(finished_.begin(), finished_.end(), [](const IoResult& r) { return !r.Ok(); }))
+            return IoResult::Failure(ECANCELED, "write: an earlier report failed");
+        return Write(report);
+    }
+
     MemoryHidBackend& backend_;
     std::string device_;
+    std::deque<std::vector<std::uint8_t>> inFlight_; // not yet taken by the stalled device
+    std::deque<IoResult> finished_;
 };
 
 TopLevelCollection MemoryHidBackend::Collection(std::uint16_t usage, std::uint16_t inputLength,
@@ -98,6 +150,16 @@ bool MemoryHidBackend::Present(const HidCollectionInfo& info)
 void MemoryHidBackend::RefuseOpen(const std::string& device, int error) { Find(device)->OpenError = error; }
 
 void MemoryHidBackend::RefuseWrite(const std::string& device, int error) { Find(device)->WriteError = error; }
+
+void MemoryHidBackend::Stall(const std::string& device) { Find(device)->Stalled = true; }
+
+void MemoryHidBackend::Release(const std::string& device) { Find(device)->Stalled = false; }
+
+int MemoryHidBackend::WritesInFlight(const std::string& device) const
+{
+    const Device* d = Find(device);
+    return d ? d->InFlight : 0;
+}
 
 void MemoryHidBackend::QueueInputReport(const std::string& device, std::vector<std::uint8_t> report)
 {

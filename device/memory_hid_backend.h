@@ -42,6 +42,14 @@ public:
     void RefuseOpen(const std::string& device, int error);
     // The next writes fail with `error` (0 to accept again).
     void RefuseWrite(const std::string& device, int error);
+    // A stalled device takes no report: every write started on it stays in
+    // flight, in order, until Release(), which lets them go out (or fail
+    // with the write error RefuseWrite set). A whole Write() on it is not
+    // asked for in these tests and fails with ETIMEDOUT, as usbhid's bound ends it.
+    void Stall(const std::string& device);
+    void Release(const std::string& device);
+    // The writes started and not yet taken by the device, on every connection.
+    int WritesInFlight(const std::string& device) const;
     // The next read delivers `report` (report ID first); without one a read times out.
     void QueueInputReport(const std::string& device, std::vector<std::uint8_t> report);
 
@@ -76,6 +84,8 @@ private:
         int Opens = 0;
         int Reads = 0;
         bool Present = true;
+        bool Stalled = false;
+        int InFlight = 0;
     };
 
     Device* Find(const std::string& device);

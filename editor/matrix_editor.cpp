@@ -1,6 +1,9 @@
 #include "editor/matrix_editor.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace editor {
@@ -8,6 +11,26 @@ namespace editor {
 using Clock = animation::PlaySchedule::Clock;
 
 MatrixEditor::~MatrixEditor() = default;
+
+void MatrixEditor::OnWriteFailure(FailureHandler handler)
+{
+    if (!handler) {
+        link_.SetWriteFailureHandler({});
+        return;
+    }
+    link_.SetWriteFailureHandler([handler = std::move(handler)](device::HidDevice&, int matrix,
+                                                                const device::IoResult& failure) {
+        const std::string which = "Matrix " + std::to_string(matrix + 1);
+        // A time-out is the device's own: it took nothing within the
+        // system's bound. Anything else names the system's error.
+        if (failure.Errno == ETIMEDOUT)
+            handler(which + " is not taking reports");
+        else if (failure.Errno == ENODEV)
+            handler(which + " is gone");
+        else
+            handler(which + " did not take the report: " + std::strerror(failure.Errno));
+    });
+}
 
 void MatrixEditor::Apply(const PatternChange& change)
 {

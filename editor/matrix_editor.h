@@ -42,6 +42,11 @@ public:
     const Pattern& Shown() const { return pattern_; }
     const animation::Document& Document() const { return document_; }
     void OnDocumentChange(DocumentHandler handler) { onDocument_ = std::move(handler); }
+    // A matrix failed to take a report, in words a window's status line
+    // shows ("Matrix 2 is not taking reports"); called whenever the failure
+    // comes, from a send or later from the loop.
+    using FailureHandler = std::function<void(const std::string& message)>;
+    void OnWriteFailure(FailureHandler handler);
 
     // The form's operations, on the current frame; each is a step to undo.
     void ToggleLed(int row, int column);

@@ -4,6 +4,7 @@
 #include "ledsctl/device_path.h"
 #include "device/led_matrix.h"
 #include "ledsctl/open_failure.h"
+#include "ledsctl/player.h"
 #include "animation/orientation.h"
 #include "ledsctl/play_commands.h"
 #include "device/row_value.h"
@@ -163,6 +164,10 @@ SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const de
 {
     SendOutcome outcome;
     int untakable = 0;
+    // The report is started on every matrix before any is waited for, so
+    // one that takes nothing holds up none of the others; what each came to
+    // is told in list order once all are in.
+    std::vector<device::HidDevice*> started;
     for (device::HidDevice* device : matrices) {
         if (const std::string why = device::WhyNoRows(*device); !why.empty()) {
             std::fprintf(err, "ledsctl: %s: %s: nothing sent\n", device->Info().Node.c_str(), why.c_str());
@@ -181,14 +186,29 @@ SendOutcome SendToEach(const std::vector<device::HidDevice*>& matrices, const de
             outcome.Refused = true;
             continue;
         }
-        const device::IoResult written = device::WriteLedReport(*device, report);
-        device->Close();
-        if (IsGone(written)) {
-            ReportGone(*device, gone, err);
+        started.push_back(device);
+    }
+    std::vector<device::IoResult> written(started.size());
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        written[i] = device::StartLedReport(*started[i], report);
+        if (written[i].Ok())
+            written[i] = device::IoResult::Failure(ETIMEDOUT, "write: the matrix took no report in time");
+    }
+    const auto deadline = Clock::now() + kWriteResultWait;
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        if (started[i]->UnfinishedWrites() > 0)
+            if (const std::optional<device::IoResult> finished = started[i]->FinishWriteReport(deadline))
+                written[i] = *finished;
+        started[i]->Close();
+    }
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        device::HidDevice& device = *started[i];
+        if (IsGone(written[i])) {
+            ReportGone(device, gone, err);
             outcome.Gone = true;
-        } else if (!written.Ok()) {
-            std::fprintf(err, "ledsctl: %s: write failed: %s\n", device->Info().Node.c_str(),
-                         AccessText(written).c_str());
+        } else if (!written[i].Ok()) {
+            std::fprintf(err, "ledsctl: %s: write failed: %s\n", device.Info().Node.c_str(),
+                         AccessText(written[i]).c_str());
             outcome.Failed = true;
         } else {
             ++outcome.Served;

@@ -6,6 +6,7 @@
 #include "ledsctl/open_failure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 namespace ledsctl {
@@ -31,8 +32,14 @@ Player::Player(loops::RunnableEventLoop& loop, device::DeviceList& devices, Targ
 
 Player::~Player()
 {
-    for (device::HidDevice* device : targets_())
+    // The last frame is not cut short: each matrix gets it, or the system's
+    // own bound ends its wait.
+    const auto deadline = Clock::now() + kWriteResultWait;
+    for (device::HidDevice* device : targets_()) {
+        while (device->UnfinishedWrites() > 0 && device->FinishWriteReport(deadline)) {
+        }
         device->Close();
+    }
 }
 
 bool Player::NoneLeft() const
@@ -85,7 +92,7 @@ void Player::TellPulledOut(const std::string& node, bool last)
         std::fprintf(err_, "ledsctl: %s was pulled out%s\n", node.c_str(), last ? "" : "; the play goes on without it");
 }
 
-void Player::Show(const animation::MatrixRows& rows)
+void Player::Show(const animation::MatrixRows& rows, std::optional<Clock::time_point> frameEnd)
 {
     NotePulledOut();
     const animation::MatrixRows sent = animation::Orient(rows, options_.Turned);
@@ -94,11 +101,16 @@ void Player::Show(const animation::MatrixRows& rows)
     for (int r = 0; r < device::led_report::kRows; ++r)
         report[device::led_report::RowByte(r)] = sent[static_cast<std::size_t>(r)];
 
-    struct Failure {
-        std::string Key, Node, Why;
-    };
-    std::vector<Failure> failed;
+    Pass pass{&report, {}, {}};
     servedAny_ = false;
+    std::vector<device::HidDevice*> started; // with nothing before this frame: waited for
+    // What earlier frames came to, where it is in by now.
+    for (device::HidDevice* device : targets_())
+        Collect(*device, Clock::now(), pass);
+    // Every matrix is opened before this frame starts on any: hidraw opens
+    // a node only once no report is in flight on another (see
+    // device::MatrixLink::Send).
+    std::vector<device::HidDevice*> ready;
     for (device::HidDevice* device : targets_()) {
         const std::string& identity = device->Info().Key;
         if (leftOut_.contains(identity))
@@ -122,30 +134,78 @@ void Player::Show(const animation::MatrixRows& rows)
         // Opened here, or before the play (identify reads it first).
         if (std::none_of(playing_.begin(), playing_.end(), [&](const auto& entry) { return entry.first == identity; }))
             playing_.emplace_back(identity, device->Info().Node);
-        device::IoResult written = device::WriteLedReport(*device, report);
-        if (!written.Ok()) {
-            // A handle can go stale while its device stays (Wine's do when
-            // another device leaves): opened again, the identity check
-            // included, the write is tried once more.
-            device->Close();
-            if (device->Open().Ok())
-                written = device::WriteLedReport(*device, report);
-        }
-        if (!written.Ok()) {
-            device->Close();
-            leftOut_.insert(identity);
-            failed.push_back({identity, device->Info().Node, AccessText(written)});
+        ready.push_back(device);
+    }
+    for (device::HidDevice* device : ready) {
+        // A matrix still taking earlier frames gets this one behind them, up
+        // to the connection's bound: a stalled one then misses the frames
+        // until it takes reports again or its time-out ends the wait. It is
+        // waited for once, with the first frame it holds.
+        const std::size_t unfinished = device->UnfinishedWrites();
+        if (unfinished >= device::HidConnection::kMaxWritesInFlight)
             continue;
-        }
+        if (const device::IoResult start = device::StartLedReport(*device, report); !start.Ok())
+            Settle(*device, start, pass);
+        else if (unfinished == 0)
+            started.push_back(device);
+    }
+    // All the matrices together wait no longer than the frame's time, and
+    // never longer than a send of the window does: a frame shown late (the
+    // matrices' opening) leaves the next its own time.
+    const auto deadline = std::min(Clock::now() + device::kSendWait, frameEnd.value_or(Clock::time_point::max()));
+    for (device::HidDevice* device : started)
+        Collect(*device, deadline, pass);
+    for (device::HidDevice* device : targets_())
+        if (!leftOut_.contains(device->Info().Key) && device->UnfinishedWrites() > 0)
+            servedAny_ = true; // still on its way: the matrix is not given up
+    TellFailures(pass);
+}
+
+void Player::Collect(device::HidDevice& device, Clock::time_point deadline, Pass& pass)
+{
+    while (!leftOut_.contains(device.Info().Key) && device.UnfinishedWrites() > 0) {
+        const std::optional<device::IoResult> finished = device.FinishWriteReport(deadline);
+        if (!finished)
+            return;
+        Settle(device, *finished, pass);
+    }
+}
+
+void Player::Settle(device::HidDevice& device, const device::IoResult& result, Pass& pass)
+{
+    if (result.Ok()) {
         servedAny_ = true;
         reachedAny_ = true;
+        return;
     }
-    if (failed.empty())
+    if (result.Errno == ECANCELED) // behind a failure already settled
+        return;
+    const std::string& identity = device.Info().Key;
+    device.Close();
+    // A handle can go stale while its device stays (Wine's do when another
+    // device leaves): opened again, the identity check included, the frame
+    // is tried once more. Not a matrix that took nothing in the system's
+    // own time: that would pay the wait twice.
+    if (pass.Report && result.Errno != ETIMEDOUT && pass.Retried.insert(identity).second && device.Open().Ok()) {
+        const device::IoResult again = device::StartLedReport(device, *pass.Report);
+        if (again.Ok())
+            return; // collected as the others are
+        Settle(device, again, pass);
+        return;
+    }
+    device.Close();
+    leftOut_.insert(identity);
+    pass.Failed.push_back({identity, device.Info().Node, AccessText(result)});
+}
+
+void Player::TellFailures(Pass& pass)
+{
+    if (pass.Failed.empty())
         return;
     // A write fails when the matrix is pulled out: a fresh list tells which.
     devices_.Rescan();
     const std::vector<device::HidDevice*> listed = targets_();
-    for (const Failure& failure : failed) {
+    for (const Failure& failure : pass.Failed) {
         std::erase_if(playing_, [&](const auto& entry) { return entry.first == failure.Key; });
         if (Listed(listed, failure.Key)) {
             std::fprintf(err_, "ledsctl: %s: write failed: %s%s\n", failure.Node.c_str(), failure.Why.c_str(),
@@ -156,6 +216,15 @@ void Player::Show(const animation::MatrixRows& rows)
             TellPulledOut(failure.Node, NoneLeft());
         }
     }
+}
+
+void Player::FinishWrites()
+{
+    Pass pass{nullptr, {}, {}};
+    const auto deadline = Clock::now() + kWriteResultWait;
+    for (device::HidDevice* device : targets_())
+        Collect(*device, deadline, pass);
+    TellFailures(pass);
 }
 
 int Player::ExitCode(bool noneLeft)
@@ -206,12 +275,13 @@ int Player::Play(FrameSource& source)
         anyFrame = true;
         // A live frame is due as it arrives, but not before the one before
         // it has had its time.
-        if (!WaitUntil(schedule.Take(frame, source.Live(), Clock::now()))) {
+        const Clock::time_point due = schedule.Take(frame, source.Live(), Clock::now());
+        if (!WaitUntil(due)) {
             noneLeft = !stop_.Requested();
             break;
         }
         if (schedule.ShowAt(Clock::now(), source.MoreWaiting())) {
-            Show(frame.Rows);
+            Show(frame.Rows, due + frame.Hold.value_or(options_.Interval));
             schedule.Shown(Clock::now());
             if (!servedAny_ && !options_.KeepWaiting) {
                 noneLeft = true;
@@ -228,6 +298,8 @@ int Player::Play(FrameSource& source)
                      figures_.Skipped);
     if (options_.ClearOnExit)
         Show(animation::MatrixRows{});
+    // A matrix that failed late still counts in the exit code.
+    FinishWrites();
     return status != kDone ? status : ExitCode(noneLeft);
 }
 

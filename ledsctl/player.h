@@ -6,17 +6,24 @@
 #include "ledsctl/stop_request.h"
 
 #include "device/device_list.h"
+#include "device/matrix_link.h"
 #include "loops/runnable_event_loop.h"
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace ledsctl {
+
+// How long a command waits at most for a matrix to take its report once
+// the frames are done: the system's own bound (usbhid's and the Windows
+// backend's five seconds), and a margin.
+inline constexpr std::chrono::seconds kWriteResultWait{6};
 
 struct PlayOptions {
     std::chrono::milliseconds Interval{100}; // for frames without a hold of their own
@@ -53,8 +60,15 @@ public:
     // opened), 4 (a write failed).
     int Play(FrameSource& source);
 
-    // Writes `rows` now to every matrix, turned as the options say.
-    void Show(const animation::MatrixRows& rows);
+    // Writes `rows` now to every matrix, turned as the options say, and
+    // waits for them all together until `frameEnd` (when the next frame is
+    // due) or for device::kSendWait, whichever ends first, for none still
+    // taking an earlier frame. A matrix holding
+    // device::HidConnection::kMaxWritesInFlight frames gets none; what comes
+    // of a write is told once it is in, by a later frame or at the end of
+    // the play.
+    void Show(const animation::MatrixRows& rows,
+              std::optional<std::chrono::steady_clock::time_point> frameEnd = std::nullopt);
 
     const animation::PlayFigures& Figures() const { return figures_; }
 
@@ -73,6 +87,25 @@ private:
     // What a line about a matrix left out adds: that the play goes on.
     const char* GoesOn() const { return options_.Identifying ? "" : "; the play goes on without it"; }
     int ExitCode(bool noneLeft);
+
+    struct Failure {
+        std::string Key, Node, Why;
+    };
+    // One frame's writes: the report a stale handle is tried again with
+    // (none once the frames are over), who was, and who failed.
+    struct Pass {
+        const device::LedReport* Report;
+        std::set<std::string> Retried;
+        std::vector<Failure> Failed;
+    };
+    // Takes the device's results that are in by `deadline`.
+    void Collect(device::HidDevice& device, Clock::time_point deadline, Pass& pass);
+    // What one result comes to: served, tried once more, or left out.
+    void Settle(device::HidDevice& device, const device::IoResult& result, Pass& pass);
+    // One line for each failure of the pass, or for a matrix pulled out.
+    void TellFailures(Pass& pass);
+    // Waits, at most kWriteResultWait, for what is still in flight.
+    void FinishWrites();
 
     loops::RunnableEventLoop& loop_;
     device::DeviceList& devices_;

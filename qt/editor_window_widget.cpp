@@ -33,6 +33,8 @@ namespace qt {
 namespace {
 
 constexpr char kFileFilter[] = "LED animations (*.ledplay);;All files (*)";
+// How long a matrix's failure stays in the status bar.
+constexpr std::chrono::seconds kDeviceStateShown{10};
 
 struct TransformEntry {
     animation::Transform Does;
@@ -162,6 +164,21 @@ EditorWindowWidget::EditorWindowWidget(std::unique_ptr<device::HidBackend> backe
 
     MakeMenus();
     Editor().OnDocumentChange([this] { DocumentChanged(); });
+    // A matrix's failure shows beside the play state for a while.
+    deviceState_ = new QLabel(this);
+    statusBar()->addPermanentWidget(deviceState_);
+    deviceStateClear_ = new QTimer(this);
+    deviceStateClear_->setSingleShot(true);
+    deviceStateClear_->setInterval(kDeviceStateShown);
+    connect(deviceStateClear_, &QTimer::timeout, this, [this] {
+        deviceState_->clear();
+        deviceState_->setAccessibleName({});
+    });
+    Editor().OnWriteFailure([this](const std::string& message) {
+        deviceState_->setText(QString::fromStdString(message));
+        deviceState_->setAccessibleName(deviceState_->text());
+        deviceStateClear_->start();
+    });
     for (int r = 0; r < device::led_report::kRows; ++r)
         form_->Field(r)->installEventFilter(this);
     setAcceptDrops(true);
@@ -172,6 +189,7 @@ EditorWindowWidget::~EditorWindowWidget()
 {
     Editor().Stop();
     Editor().OnDocumentChange({});
+    Editor().OnWriteFailure({});
 }
 
 QAction* EditorWindowWidget::Add(QMenu* menu, const QString& text, const QKeySequence& keys,

@@ -15,6 +15,7 @@ class QAction;
 class QImage;
 class QLabel;
 class QListView;
+class QTimer;
 class QMenu;
 
 namespace qt {
@@ -34,6 +35,8 @@ public:
     QListView* Strip() const { return strip_; }
     FrameListModel& Frames() { return *frames_; }
     QLabel* PlayState() const { return playState_; }
+    // The last failure of a matrix to take a report, for a while; else empty.
+    QLabel* DeviceState() const { return deviceState_; }
     // The file the work was opened from or saved to; empty for none.
     const QString& FilePath() const { return filePath_; }
     bool Playing() const { return form_->Editor().Playing(); }
@@ -112,6 +115,8 @@ private:
     FrameListModel* frames_ = nullptr;
     QListView* strip_ = nullptr;
     QLabel* playState_ = nullptr;
+    QLabel* deviceState_ = nullptr;
+    QTimer* deviceStateClear_ = nullptr;
     Actions actions_{};
     QString filePath_;
     QString suggestedPath_;   // where Save As starts: the file, or a play file beside a picture opened

@@ -3,12 +3,19 @@
 #include <linux/hidraw.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace device::linux_hidraw {
 
@@ -58,6 +65,42 @@ bool HangsUp(int fd)
     }
 }
 
+// Whether the node takes HIDIOCSOUTPUT: unknown until the first send.
+enum class OutputIoctl { Untried, Known, Unknown };
+
+// Sends one output report, as hidraw's write(2) does but by HIDIOCSOUTPUT
+// where the kernel knows it; a kernel that does not refuses it at once
+// (ENOTTY, or EINVAL from an older hidraw's ioctl switch), and write(2)
+// takes over for the connection's life. No time bound of our own: the
+// kernel bounds the send itself (usbhid gives up after five seconds).
+IoResult SendReport(int fd, std::span<const std::uint8_t> report, std::atomic<OutputIoctl>& ioctlState)
+{
+    ssize_t n = -1;
+    int error = 0;
+    if (ioctlState != OutputIoctl::Unknown) {
+        // The ioctl takes the buffer as its argument and leaves it as it is.
+        void* bytes = const_cast<std::uint8_t*>(report.data());
+        n = RetryOnEintr([&] { return ::ioctl(fd, HIDIOCSOUTPUT(report.size()), bytes); });
+        error = errno;
+        if (n < 0 && ioctlState == OutputIoctl::Untried && (error == ENOTTY || error == EINVAL))
+            ioctlState = OutputIoctl::Unknown;
+        else
+            ioctlState = OutputIoctl::Known;
+    }
+    if (ioctlState == OutputIoctl::Unknown) {
+        n = RetryOnEintr([&] { return ::write(fd, report.data(), report.size()); });
+        error = errno;
+    }
+    if (n < 0) {
+        if (IsCutShort(error) && HangsUp(fd))
+            return IoResult::Failure(ENODEV, "write: device gone");
+        return IoResult::Failure(error, "write");
+    }
+    if (static_cast<std::size_t>(n) != report.size())
+        return IoResult::Failure(EIO, "write: short write");
+    return IoResult::Success(static_cast<std::size_t>(n));
+}
+
 IoResult CheckIdentity(int fd, const HidIdentity& listed)
 {
     struct stat status {};
@@ -88,10 +131,77 @@ IoResult CheckIdentity(int fd, const HidIdentity& listed)
 
 } // namespace
 
+// What the connection shares with its writer thread. Whichever of the two
+// lets go of it last closes the descriptor: the connection at once when no
+// write is in flight, else the thread when its send is over.
+struct HidrawConnection::Shared {
+    UniqueFd Fd;
+    std::atomic<OutputIoctl> Ioctl = OutputIoctl::Untried;
+    std::mutex Guard;
+    std::condition_variable Wake;                 // a report queued, or the connection gone
+    std::condition_variable Settled;              // a send over
+    std::deque<std::vector<std::uint8_t>> Queued; // not yet sent
+    bool Sending = false;
+    std::deque<IoResult> Finished; // in the order started
+    bool ThreadStarted = false;
+    bool Closed = false; // the connection is gone: send nothing more
+
+    bool FailedUnfinished() const
+    {
+        return std::any_of(Finished.begin(), Finished.end(), [](const IoResult& r) { return !r.Ok(); });
+    }
+
+    static void SendQueued(std::shared_ptr<Shared> shared)
+    {
+        Shared& s = *shared;
+        for (;;) {
+            std::vector<std::uint8_t> report;
+            {
+                std::unique_lock lock(s.Guard);
+                s.Wake.wait(lock, [&] { return s.Closed || !s.Queued.empty(); });
+                if (s.Closed)
+                    return; // the last hold of the descriptor closes it
+                report = std::move(s.Queued.front());
+                s.Queued.pop_front();
+                s.Sending = true;
+            }
+            const IoResult sent = SendReport(s.Fd.get(), report, s.Ioctl);
+            {
+                std::lock_guard lock(s.Guard);
+                s.Sending = false;
+                s.Finished.push_back(sent);
+                if (!sent.Ok()) {
+                    for (std::size_t i = 0; i < s.Queued.size(); ++i)
+                        s.Finished.push_back(IoResult::Failure(ECANCELED, "write: an earlier report failed"));
+                    s.Queued.clear();
+                }
+            }
+            s.Settled.notify_all();
+        }
+    }
+};
+
 HidrawConnection::HidrawConnection(UniqueFd fd, const TopLevelCollection& declared)
-    : fd_(std::move(fd)), numbered_(declared.UsesReportIds()), inputReportIds_(declared.InputReportIds)
+    : shared_(std::make_shared<Shared>()), numbered_(declared.UsesReportIds()), inputReportIds_(declared.InputReportIds)
 {
+    shared_->Fd = std::move(fd);
 }
+
+HidrawConnection::~HidrawConnection()
+{
+    UniqueFd closeNow;
+    {
+        std::lock_guard lock(shared_->Guard);
+        shared_->Closed = true;
+        shared_->Queued.clear();
+        // A send in flight keeps the descriptor: the thread closes it after.
+        if (!shared_->Sending)
+            closeNow = std::move(shared_->Fd);
+    }
+    shared_->Wake.notify_all();
+}
+
+int HidrawConnection::Fd() const { return shared_->Fd.get(); }
 
 OpenResult HidrawConnection::Open(const std::string& devNode, const HidIdentity& listed,
                                   const TopLevelCollection& declared)
@@ -108,18 +218,57 @@ OpenResult HidrawConnection::Open(const std::string& devNode, const HidIdentity&
 
 IoResult HidrawConnection::Write(std::span<const std::uint8_t> report)
 {
-    // No time bound of our own: the kernel bounds a hidraw write itself
-    // (usbhid gives up on an output report after five seconds).
-    const ssize_t n = RetryOnEintr([&] { return ::write(fd_.get(), report.data(), report.size()); });
-    if (n < 0) {
-        const int error = errno;
-        if (IsCutShort(error) && HangsUp(fd_.get()))
-            return IoResult::Failure(ENODEV, "write: device gone");
-        return IoResult::Failure(error, "write");
+    return SendReport(Fd(), report, shared_->Ioctl);
+}
+
+IoResult HidrawConnection::StartWrite(std::span<const std::uint8_t> report)
+{
+    bool startThread = false;
+    {
+        std::lock_guard lock(shared_->Guard);
+        const std::size_t unfinished = shared_->Finished.size() + shared_->Queued.size() + (shared_->Sending ? 1 : 0);
+        if (unfinished >= kMaxWritesInFlight)
+            return IoResult::Failure(EBUSY, "write: the device has not taken the last reports");
+        if (shared_->FailedUnfinished()) {
+            shared_->Finished.push_back(IoResult::Failure(ECANCELED, "write: an earlier report failed"));
+            return IoResult::Success();
+        }
+        shared_->Queued.emplace_back(report.begin(), report.end());
+        startThread = !std::exchange(shared_->ThreadStarted, true);
     }
-    if (static_cast<std::size_t>(n) != report.size())
-        return IoResult::Failure(EIO, "write: short write");
-    return IoResult::Success(static_cast<std::size_t>(n));
+    if (!startThread) {
+        shared_->Wake.notify_one();
+        return IoResult::Success();
+    }
+    try {
+        // Detached: destroying the connection waits for no send.
+        std::thread(Shared::SendQueued, shared_).detach();
+    } catch (const std::system_error& error) {
+        std::lock_guard lock(shared_->Guard);
+        shared_->Queued.pop_back();
+        shared_->ThreadStarted = false;
+        return IoResult::Failure(error.code().value(), "write: no thread to send it");
+    }
+    return IoResult::Success();
+}
+
+std::optional<IoResult> HidrawConnection::FinishWrite(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(shared_->Guard);
+    if (shared_->Finished.empty() && shared_->Queued.empty() && !shared_->Sending)
+        return std::nullopt;
+    if (!shared_->Settled.wait_until(lock, deadline, [&] { return !shared_->Finished.empty(); }) &&
+        shared_->Finished.empty())
+        return std::nullopt;
+    const IoResult oldest = shared_->Finished.front();
+    shared_->Finished.pop_front();
+    return oldest;
+}
+
+std::size_t HidrawConnection::UnfinishedWrites() const
+{
+    std::lock_guard lock(shared_->Guard);
+    return shared_->Finished.size() + shared_->Queued.size() + (shared_->Sending ? 1 : 0);
 }
 
 IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait)
@@ -137,7 +286,7 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
     for (bool first = true;; first = false) {
         if (!first && std::chrono::steady_clock::now() >= deadline)
             return IoResult::Failure(ETIMEDOUT, "read: no input report in time");
-        pollfd waitFor{fd_.get(), POLLIN, 0};
+        pollfd waitFor{Fd(), POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
@@ -150,7 +299,7 @@ IoResult HidrawConnection::Read(std::span<std::uint8_t> buffer, std::chrono::mil
         if (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL))
             return IoResult::Failure(ENODEV, "read: device gone");
 
-        const ssize_t n = ::read(fd_.get(), report.data() + idBytesToAdd, asked);
+        const ssize_t n = ::read(Fd(), report.data() + idBytesToAdd, asked);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0 && errno == EIO)

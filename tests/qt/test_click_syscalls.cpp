@@ -1,5 +1,6 @@
 // One LED click costs exactly what it must: with N matrices, 2N opens, 2N
-// writes and 2N closes of their nodes, each open followed by the identity
+// output reports sent by HIDIOCSOUTPUT, from each connection's writer
+// thread, and 2N closes of their nodes, each open followed by the identity
 // check alone (one fstat, HIDIOCGRAWINFO, HIDIOCGRAWPHYS), no read, and no
 // sysfs file opened. Counted by a library preloaded in front of umockdev's.
 
@@ -61,7 +62,8 @@ void ClickSyscallsTest::clickOpensWritesAndClosesEachMatrixTwice()
     const LedsSyscallCounts counted = Counts();
     QVERIFY(form.Led(4, 2)->Down());
     QCOMPARE(counted.HidrawOpens, 2 * matrices);
-    QCOMPARE(counted.HidrawWrites, 2 * matrices);
+    QCOMPARE(counted.HidrawOutputReports, 2 * matrices);
+    QCOMPARE(counted.HidrawWrites, 0);
     QCOMPARE(counted.HidrawCloses, 2 * matrices);
     QCOMPARE(counted.SysfsOpens, 0);
     QCOMPARE(counted.HidrawFstats, 2 * matrices);

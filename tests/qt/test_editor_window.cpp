@@ -65,6 +65,7 @@ private slots:
 
     void playSendsEachFrameInOrderAndStopsOnTheLast();
     void anEditStopsThePlayFirst();
+    void aStalledMatrixHoldsUpNoClickAndItsFailureShows();
 
     void copyPutsTheFrameAsTextAndPasteTakesFrames();
     void copyAndPasteInAFieldWithASelectionStayInTheField();
@@ -433,6 +434,34 @@ void EditorWindowTest::anEditStopsThePlayFirst()
     QCOMPARE(w.SentTo(0), sent);
     QCOMPARE(w.Document().Current(), shown);
     QVERIFY(animation::Lit(w.Document().CurrentFrame().Rows, 7, 7));
+}
+
+void EditorWindowTest::aStalledMatrixHoldsUpNoClickAndItsFailureShows()
+{
+    EditorWindowFixture w({Matrix(0x0140), Matrix(0x0141)});
+    QVERIFY(w.Ready());
+    w.Backend->Stall(w.Devices[1]);
+    w.ClickLed(0, 0);
+    w.ClickLed(1, 0);
+    // The first matrix got both reports of each click, in order, while the
+    // second holds all four, untaken; nothing is said yet.
+    QCOMPARE(w.SentTo(0),
+             (Reports{ReportBytes({0x01}), ReportBytes({0x01}), ReportBytes({0x03}), ReportBytes({0x03})}));
+    QVERIFY(w.SentTo(1).empty());
+    QCOMPARE(w.Backend->WritesInFlight(w.Devices[1]), 4);
+    QVERIFY(w.Window.DeviceState()->text().isEmpty());
+    // A third click skips it and still serves the first at once.
+    w.ClickLed(2, 0);
+    QCOMPARE(w.SentTo(0).size(), std::size_t{6});
+    QCOMPARE(w.Backend->WritesInFlight(w.Devices[1]), 4);
+
+    // The system gives up on it: the window says so once the loop hears of it.
+    w.Backend->RefuseWrite(w.Devices[1], ETIMEDOUT);
+    w.Backend->Release(w.Devices[1]);
+    QVERIFY(QTest::qWaitFor([&] { return !w.Window.DeviceState()->text().isEmpty(); }, 5000));
+    QCOMPARE(w.Window.DeviceState()->text(), QStringLiteral("Matrix 2 is not taking reports"));
+    QVERIFY(w.SentTo(1).empty());
+    QCOMPARE(w.Backend->OpenConnections(), 0);
 }
 
 void EditorWindowTest::copyPutsTheFrameAsTextAndPasteTakesFrames()

@@ -60,7 +60,30 @@ struct FakeHidraw::Handler {
     std::vector<std::uint8_t> Descriptor;
     int WriteErrno = 0;
     int ReadExtra = 0;
-    bool Answers = true; // false: a node that knows no hidraw ioctl
+    bool Answers = true;     // false: a node that knows no hidraw ioctl
+    bool SendsOutput = true; // false: a kernel before HIDIOCSOUTPUT (5.11)
+    std::string Terminal;    // the pseudo-terminal's own end, where the bytes of HIDIOCSOUTPUT go
+
+    // HIDIOCSOUTPUT hands over the report as write(2) does: its bytes go
+    // where a write's would, so the test reads them the same way.
+    void SendOutput(UMockdevIoctlClient* client, std::size_t size)
+    {
+        if (WriteErrno) {
+            umockdev_ioctl_client_complete(client, -1, WriteErrno);
+            return;
+        }
+        GError* error = nullptr;
+        UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, &error);
+        const int terminal = data ? open(Terminal.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+        if (terminal < 0) {
+            g_clear_error(&error);
+            umockdev_ioctl_client_complete(client, -1, EFAULT);
+            return;
+        }
+        const ssize_t n = write(terminal, data->data, size);
+        close(terminal);
+        umockdev_ioctl_client_complete(client, n, n < 0 ? EIO : 0);
+    }
 
     static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self)
     {
@@ -87,6 +110,8 @@ struct FakeHidraw::Handler {
             ReplyString(client, h.Identity.Phys, _IOC_SIZE(request));
         } else if (SameRequest(request, HIDIOCGRAWNAME(0))) {
             ReplyString(client, h.Name, _IOC_SIZE(request));
+        } else if (h.SendsOutput && SameRequest(request, HIDIOCSOUTPUT(0))) {
+            h.SendOutput(client, _IOC_SIZE(request));
         } else {
             umockdev_ioctl_client_complete(client, -1, ENOTTY);
         }
@@ -217,6 +242,8 @@ FakeHidraw::Device FakeHidraw::Plug(std::uint16_t vendor, std::uint16_t product,
         handler->Descriptor = descriptor;
         handler->WriteErrno = 0;
         handler->ReadExtra = 0;
+        handler->SendsOutput = true;
+        handler->Terminal = slaveName;
     }
 
     // The HID parent first: the node's add event goes out as soon as the node
@@ -317,6 +344,13 @@ void FakeHidraw::FailWrites(const Device& device, int writeErrno)
     Handler* h = HandlerOf(device);
     std::lock_guard lock(h->Guard);
     h->WriteErrno = writeErrno;
+}
+
+void FakeHidraw::KnowOutputIoctl(const Device& device, bool knows)
+{
+    Handler* h = HandlerOf(device);
+    std::lock_guard lock(h->Guard);
+    h->SendsOutput = knows;
 }
 
 void FakeHidraw::OverclaimReads(const Device& device, int extra)

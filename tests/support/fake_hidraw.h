@@ -62,7 +62,8 @@ public:
     // Adds a HID device with one hidraw node on `bus` (3 = USB). Its node
     // answers the ioctls real hidraw answers (HIDIOCGRAWINFO, HIDIOCGRAWPHYS,
     // HIDIOCGRAWNAME, HIDIOCGRDESCSIZE, HIDIOCGRDESC) with what its sysfs
-    // entries say, unless `answersIoctls` is false.
+    // entries say, and takes output reports by HIDIOCSOUTPUT, unless
+    // `answersIoctls` is false.
     Device Plug(std::uint16_t vendor, std::uint16_t product, const std::vector<std::uint8_t>& descriptor,
                 std::uint32_t bus = 3, bool answersIoctls = true);
     void Unplug(Device& device);
@@ -84,8 +85,12 @@ public:
     // device or interface has taken over answers as that one.
     Answer Identity(const Device& device) const;
     void AnswerAs(const Device& device, const Answer& answer);
-    // Every later write fails with `writeErrno` (0: writes go through again).
+    // Every later write (write(2) or HIDIOCSOUTPUT) fails with `writeErrno`
+    // (0: writes go through again).
     void FailWrites(const Device& device, int writeErrno);
+    // Whether the node takes output reports by HIDIOCSOUTPUT, as hidraw
+    // does since 5.11 (the default); without it the ioctl fails with ENOTTY.
+    void KnowOutputIoctl(const Device& device, bool knows);
     // Every later read reports `extra` bytes more than it was asked for.
     void OverclaimReads(const Device& device, int extra);
 

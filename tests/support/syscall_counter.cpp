@@ -77,11 +77,12 @@ __attribute__((destructor)) void WriteCountsAtExit()
     std::FILE* file = std::fopen(to, "w");
     if (!file)
         return;
-    std::fprintf(file,
-                 "HidrawOpens %d\nHidrawWrites %d\nHidrawReads %d\nSysfsOpens %d\nDescriptorOpens %d\n"
-                 "NetlinkSockets %d\n",
-                 counted.HidrawOpens, counted.HidrawWrites, counted.HidrawReads, counted.SysfsOpens,
-                 counted.DescriptorOpens, counted.NetlinkSockets);
+    std::fprintf(
+        file,
+        "HidrawOpens %d\nHidrawWrites %d\nHidrawOutputReports %d\nHidrawReads %d\nSysfsOpens %d\nDescriptorOpens %d\n"
+        "NetlinkSockets %d\n",
+        counted.HidrawOpens, counted.HidrawWrites, counted.HidrawOutputReports, counted.HidrawReads, counted.SysfsOpens,
+        counted.DescriptorOpens, counted.NetlinkSockets);
     std::fclose(file);
 }
 
@@ -186,6 +187,8 @@ int ioctl(int fd, unsigned long request, ...)
                 ++counts.HidrawRawInfos;
             else if (same(HIDIOCGRAWPHYS(0)))
                 ++counts.HidrawRawPhys;
+            else if (same(HIDIOCSOUTPUT(0)))
+                ++counts.HidrawOutputReports;
             else
                 ++counts.HidrawOtherIoctls;
         }

@@ -13,8 +13,9 @@ struct LedsSyscallCounts {
     int HidrawCloses;
     int SysfsOpens;
     int HidrawFstats;
-    int HidrawRawInfos; // HIDIOCGRAWINFO
-    int HidrawRawPhys;  // HIDIOCGRAWPHYS, of any length
+    int HidrawRawInfos;      // HIDIOCGRAWINFO
+    int HidrawRawPhys;       // HIDIOCGRAWPHYS, of any length
+    int HidrawOutputReports; // HIDIOCSOUTPUT, of any length
     int HidrawOtherIoctls;
     int HidrawReads;
     int DescriptorOpens; // of sysfs report_descriptor files

@@ -46,7 +46,7 @@ root=$work/root
 cp -a "$cached" "$root"
 cp "$deb" "$root/tmp/"
 mkdir -p "$root/leds-vm"
-cp "$here"/{init,cases,ledsctl_cases,access_cases,window_cases,usb_cases,usb_ledsctl_cases}.sh "$root/leds-vm/"
+cp "$here"/{init,cases,ledsctl_cases,access_cases,window_cases,usb_cases,usb_ledsctl_cases,usb_window_cases}.sh "$root/leds-vm/"
 echo "${LEDS_VM_CASES:-ledsctl window usb}" >"$root/leds-vm/which"
 install -m 755 "$emulator" "$root/usr/local/bin/uhid-emulator"
 install -m 755 "$recorder" "$root/usr/local/bin/hidg-recorder"

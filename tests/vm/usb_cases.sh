@@ -126,5 +126,6 @@ resume_gadget() { kill -CONT "${RECORDER[$1.0]}"; }
 usb_report() { echo "${1,,}"; }
 
 source /leds-vm/usb_ledsctl_cases.sh
+source /leds-vm/usb_window_cases.sh
 
 for name in "${!GADGET_UDC[@]}"; do remove_gadget "$name"; done

@@ -73,17 +73,25 @@ want_status 0
 want_out "18 3C 7E FF FF 7E 3C 18"
 end_case
 
-begin "usb: the stalled endpoint: the other matrix served, the stalled one timed out"
+begin "usb: the stalled endpoint: set serves the other matrix at once, the stalled one timed out"
 stall_gadget u1
 # Its queue takes a few reports before the endpoint NAKs.
 fill_queue u1
 start_ms=$(date +%s%3N)
-ctl set 00000000000000AA
-took=$(( $(date +%s%3N) - start_ms ))
+ledsctl set 00000000000000AA >/tmp/set.out 2>/tmp/set.err &
+setter=$!
 await_usb u2 1
 u2_ms=$(( $(date +%s%3N) - start_ms ))
-details+=("set took $took ms, u2 had it after $u2_ms ms")
-echo "usb stall: set took $took ms, u2 had it after $u2_ms ms" >&2
+# u2 has its report while set still waits for u1's (usbhid gives up after
+# 5 s): the stalled matrix did not hold it up.
+kill -0 "$setter" 2>/dev/null || problem "u2 got its report only once set was over"
+wait "$setter"
+status=$? err=$(cat /tmp/set.err)
+took=$(( $(date +%s%3N) - start_ms ))
+details+=("exit $status${err:+, stderr \"$err\"}")
+figure="set with one matrix stalled: the other had its report after $u2_ms ms, set ended after $took ms"
+details+=("$figure")
+echo "usb figure: $figure" >&2
 want_status 4
 want_err "${NODE[u1]}: write failed: timed out"
 want_usb_received u2 00000000000000aa
@@ -91,38 +99,94 @@ resume_gadget u1
 usb_received u1 >/dev/null
 end_case
 
-# How long a write to the healthy matrix waits while one to the stalled
-# matrix is in flight: by write(2), as the program writes, and by
-# HIDIOCSOUTPUT, the ioctl that sends the same output report; each also with
-# nothing stalled. A figure, not a check (bench/usb_stall.sh prints it): what
-# is checked is that every report arrives.
-# ms_of COMMAND...: how long it took, in $took.
-ms_of() {
-    local start=$(date +%s%3N)
-    "$@" >/dev/null 2>&1
-    took=$(( $(date +%s%3N) - start ))
+# The frames of the play cases: 40 of them, the first row counting up.
+: >/tmp/frames
+wanted=()
+for i in $(seq 1 40); do
+    printf '%02X 00 00 00 00 00 00 00\n' "$i" >>/tmp/frames
+    wanted+=("$(printf '%02x00000000000000' "$i")")
+done
+# frames_missed NAME: how many of the wanted frames the gadget's function 0
+# did not receive, in $missing; a problem if what it got is out of order.
+frames_missed() {
+    local got word next=0
+    got=$(usb_received "$1" 0)
+    details+=("$1.0 $got")
+    missing=0
+    read -ra got_words <<<"$got"
+    for word in "${got_words[@]}"; do
+        while [ "$next" -lt "${#wanted[@]}" ] && [ "${wanted[$next]}" != "$word" ]; do
+            missing=$((missing + 1)) next=$((next + 1))
+        done
+        [ "$next" -lt "${#wanted[@]}" ] || { problem "$1 received $word out of order"; break; }
+        next=$((next + 1))
+    done
+    missing=$((missing + ${#wanted[@]} - next))
 }
-# by_ioctl NODE LAST_BYTE: one report by HIDIOCSOUTPUT(9).
-by_ioctl() {
-    perl -e 'open(my $f, "+<", $ARGV[0]) or die; ioctl($f, 0xC009480B, pack("C9", 0, 0,0,0,0,0,0,0, hex($ARGV[1]))) or die' "$1" "$2"
-}
-begin "usb: probe, the healthy matrix while the stalled one's write waits"
-ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B1; alone_write=$took
-ms_of by_ioctl "${NODE[u2]}" 0xB2; alone_ioctl=$took
+
+begin "usb: the stalled endpoint: a 20 fps play serves the other matrix every frame"
 stall_gadget u1
 fill_queue u1
-ledsctl set --device "${NODE[u1]}" $ROWS >/dev/null 2>&1 &
-staller=$!
-sleep 0.5
-ms_of ledsctl set --device "${NODE[u2]}" 00000000000000B3; stalled_write=$took
-ms_of by_ioctl "${NODE[u2]}" 0xB4; stalled_ioctl=$took
-figure="the healthy matrix's write: alone $alone_write ms by write(2), $alone_ioctl ms by HIDIOCSOUTPUT; with one stalled $stalled_write ms by write(2), $stalled_ioctl ms by HIDIOCSOUTPUT (each a whole process)"
+ledsctl play /tmp/frames --interval 50 >/tmp/play.out 2>/tmp/play.err &
+player=$!
+# The last frame came while the play still waits for u1's frames to time out.
+deadline=$((SECONDS + 10))
+until grep -q "^${wanted[-1]}\$" /tmp/hidg-u2.0 || [ "$SECONDS" -gt "$deadline" ]; do sleep 0.05; done
+kill -0 "$player" 2>/dev/null || problem "u2 got the last frame only once the play was over"
+wait "$player"
+status=$? err=$(cat /tmp/play.err)
+details+=("exit $status${err:+, stderr \"$err\"}")
+want_status 4
+want_err "${NODE[u1]}: write failed: timed out"
+# One frame may be skipped while the play opens the matrices (about 60 ms
+# each under TCG); the rest in order, the last among them.
+frames_missed u2
+[ "$missing" -le 1 ] || problem "u2 missed $missing of the ${#wanted[@]} frames"
+resume_gadget u1
+usb_received u1 >/dev/null
+end_case
+
+# How long a report to the healthy matrix takes, both nodes open, while one
+# to the stalled matrix is in flight by HIDIOCSOUTPUT (as the program sends):
+# by HIDIOCSOUTPUT and by write(2), one call each, then an open and close of
+# the healthy node; and each with nothing stalled. hidraw (6.1) sends under
+# its lock over all nodes taken shared, and opens and closes under it taken
+# whole. A figure, not a check (bench/usb_stall.sh prints it): what is
+# checked is that every report arrives.
+# probe HEALTHY OTHER ID1 ID2: prints the ioctl's, the write's and the
+# open and close's milliseconds on HEALTHY, and how long the child's report
+# to OTHER took, which it sends by the ioctl meanwhile.
+probe() {
+    # The root's perl has no Time::HiRes: CLOCK_MONOTONIC by clock_gettime (228 on x86-64).
+    perl -e '
+        sub ms { my $ts = "\0" x 16; syscall(228, 1, $ts) == 0 or die; my ($s, $ns) = unpack("q2", $ts); $s * 1000 + $ns / 1e6 }
+        open(my $h, "+<", $ARGV[0]) or die; open(my $o, "+<", $ARGV[1]) or die;
+        pipe(my $from_child, my $to_child) or die;
+        my $pid = fork() // die;
+        if ($pid == 0) {
+            my $t = ms(); ioctl($o, 0xC009480B, pack("C9", (0) x 9)); printf $to_child "%.1f\n", ms() - $t; exit 0
+        }
+        close $to_child;
+        select(undef, undef, undef, 0.5);
+        my $t = ms(); ioctl($h, 0xC009480B, pack("C9", (0) x 8, hex($ARGV[2]))) or die; my $ioctl = ms() - $t;
+        $t = ms(); syswrite($h, pack("C9", (0) x 8, hex($ARGV[3]))) == 9 or die; my $write = ms() - $t;
+        $t = ms(); open(my $again, "+<", $ARGV[0]) or die; close $again; my $reopen = ms() - $t;
+        my $child = <$from_child>; chomp $child;
+        waitpid($pid, 0);
+        printf "%.1f %.1f %.1f %s\n", $ioctl, $write, $reopen, $child;' "$@"
+}
+begin "usb: probe, the healthy matrix while the stalled one's report waits"
+read -r alone_ioctl alone_write alone_open alone_child < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB1 0xB2)
+usb_received u1 >/dev/null
+stall_gadget u1
+fill_queue u1
+read -r stalled_ioctl stalled_write stalled_open stalled_child < <(probe "${NODE[u2]}" "${NODE[u1]}" 0xB3 0xB4)
+figure="the healthy matrix, both open: alone ${alone_ioctl:-?} ms by HIDIOCSOUTPUT, ${alone_write:-?} ms by write(2), ${alone_open:-?} ms to open and close it (the other's report ${alone_child:-?} ms); with the other's report stalled ${stalled_ioctl:-?} ms by HIDIOCSOUTPUT, ${stalled_write:-?} ms by write(2), ${stalled_open:-?} ms to open and close it (the other's report ${stalled_child:-?} ms)"
 details+=("$figure")
 echo "usb figure: $figure" >&2
 await_usb u2 4
 want_usb_received u2 00000000000000b1 00000000000000b2 00000000000000b3 00000000000000b4
 resume_gadget u1
-wait "$staller"
 usb_received u1 >/dev/null
 end_case
 
@@ -159,12 +223,6 @@ bind_gadget u2
 end_case
 
 begin "usb: play, one unbound mid-play: the other gets every frame"
-: >/tmp/frames
-wanted=()
-for i in $(seq 1 40); do
-    printf '%02X 00 00 00 00 00 00 00\n' "$i" >>/tmp/frames
-    wanted+=("$(printf '%02x00000000000000' "$i")")
-done
 ledsctl play /tmp/frames --interval 50 >/tmp/play.out 2>/tmp/play.err &
 player=$!
 await_usb u2 10
@@ -179,18 +237,7 @@ await_usb u1 40
 # A frame that comes due while the play is still opening the matrices
 # (about 60 ms each under TCG) may be skipped, once: the rest in order,
 # the last one among them.
-got=$(usb_received u1 0)
-details+=("u1.0 $got")
-missing=0 next=0
-read -ra got_words <<<"$got"
-for word in "${got_words[@]}"; do
-    while [ "$next" -lt "${#wanted[@]}" ] && [ "${wanted[$next]}" != "$word" ]; do
-        missing=$((missing + 1)) next=$((next + 1))
-    done
-    [ "$next" -lt "${#wanted[@]}" ] || { problem "u1 received $word out of order"; break; }
-    next=$((next + 1))
-done
-missing=$((missing + ${#wanted[@]} - next))
+frames_missed u1
 [ "$missing" -le 1 ] || problem "u1 missed $missing of the ${#wanted[@]} frames"
 bind_gadget u2
 end_case

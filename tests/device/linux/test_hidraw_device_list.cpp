@@ -342,6 +342,24 @@ TEST_CASE("a failed write does not stop the others")
     CHECK(fake.Written(failing, 0).empty());
 }
 
+TEST_CASE("a kernel without HIDIOCSOUTPUT gets the reports by write(2)")
+{
+    FakeHidraw fake;
+    auto old = fake.Plug(device::kLedMatrix.VendorId, 0x0140, descriptors::kMatrix);
+    auto current = fake.Plug(device::kLedMatrix.VendorId, 0x0141, descriptors::kMatrix);
+    fake.KnowOutputIoctl(old, false);
+    HidrawLink link;
+    REQUIRE(link.Start());
+    link.SendAsAClick(RowLedReport(2, 0x40));
+    link.SendAsAClick(RowLedReport(2, 0x60));
+    Bytes expected = Repeated(RowReport(2, 0x40), 2);
+    const Bytes second = Repeated(RowReport(2, 0x60), 2);
+    expected.insert(expected.end(), second.begin(), second.end());
+    CHECK(fake.Written(old, 36) == expected);
+    CHECK(fake.Written(current, 36) == expected);
+    CHECK_FALSE(link.Matrices.Unfinished());
+}
+
 TEST_CASE("writes the device would refuse are not made")
 {
     FakeHidraw fake;
