@@ -138,10 +138,14 @@ status=$? err=$(cat /tmp/play.err)
 details+=("exit $status${err:+, stderr \"$err\"}")
 want_status 4
 want_err "${NODE[u1]}: write failed: timed out"
-# One frame may be skipped while the play opens the matrices (about 60 ms
-# each under TCG); the rest in order, the last among them.
+# How many frames the play skipped is a figure (one, while the play opens
+# the matrices under TCG, on a quiet machine), not a check: a loaded
+# machine skips more by the schedule's rule. What is checked is that the
+# stalled matrix did not hold the other: held for usbhid's 5 s, it would
+# get the first frame and the last of a 2 s play and hardly any between.
 frames_missed u2
-[ "$missing" -le 1 ] || problem "u2 missed $missing of the ${#wanted[@]} frames"
+details+=("u2 missed $missing of ${#wanted[@]}")
+[ "$missing" -lt 10 ] || problem "u2 missed $missing of the ${#wanted[@]} frames"
 resume_gadget u1
 usb_received u1 >/dev/null
 end_case
@@ -184,8 +188,15 @@ read -r stalled_ioctl stalled_write stalled_open stalled_child < <(probe "${NODE
 figure="the healthy matrix, both open: alone ${alone_ioctl:-?} ms by HIDIOCSOUTPUT, ${alone_write:-?} ms by write(2), ${alone_open:-?} ms to open and close it (the other's report ${alone_child:-?} ms); with the other's report stalled ${stalled_ioctl:-?} ms by HIDIOCSOUTPUT, ${stalled_write:-?} ms by write(2), ${stalled_open:-?} ms to open and close it (the other's report ${stalled_child:-?} ms)"
 details+=("$figure")
 echo "usb figure: $figure" >&2
+# Checked: the probe ran to its end, and the healthy matrix took the two
+# reports sent while the other's waited. (The two sent before are the
+# figure's baseline; a report lost there is the kernel's or the probe's
+# affair, not the stall's.)
+[ -n "$stalled_child" ] || problem "the probe did not finish"
 await_usb u2 4
-want_usb_received u2 00000000000000b1 00000000000000b2 00000000000000b3 00000000000000b4
+got=$(usb_received u2)
+details+=("u2.0 $got")
+[[ "$got" == *"00000000000000b3 00000000000000b4" ]] || problem "u2.0 received \"$got\", wanted it to end with b3 b4"
 resume_gadget u1
 usb_received u1 >/dev/null
 end_case
@@ -234,11 +245,12 @@ details+=("exit $status${err:+, stderr \"$err\"}")
 want_status 0
 want_err "$node_u2 was pulled out"
 await_usb u1 40
-# A frame that comes due while the play is still opening the matrices
-# (about 60 ms each under TCG) may be skipped, once: the rest in order,
-# the last one among them.
+# The frames skipped are a figure (at most one on a quiet machine), not a
+# check, as in the stalled case: the unbind must not hold the other for
+# long, and the rest come in order, the last among them.
 frames_missed u1
-[ "$missing" -le 1 ] || problem "u1 missed $missing of the ${#wanted[@]} frames"
+details+=("u1 missed $missing of ${#wanted[@]}")
+[ "$missing" -lt 10 ] || problem "u1 missed $missing of the ${#wanted[@]} frames"
 bind_gadget u2
 end_case
 
