@@ -58,6 +58,7 @@ struct PathQuestion {
     const wchar_t* Filter = kFilter;
     const wchar_t* DefaultExtension = L"ledplay";
     bool Save = false;
+    bool InFolder = false; // start in `current`'s folder, the name empty
 };
 
 // The path, and the 1-based index of the filter chosen.
@@ -68,9 +69,14 @@ std::optional<std::pair<std::wstring, DWORD>> AskPath(HWND owner, const std::wst
     if (!calls)
         return std::nullopt;
     std::wstring path(kPathRoom, L'\0');
-    if (current.size() < kPathRoom)
+    std::wstring folder;
+    const std::size_t slash = current.find_last_of(L"\\/");
+    if (question.InFolder)
+        folder = slash == std::wstring::npos ? std::wstring() : current.substr(0, slash + 1);
+    else if (current.size() < kPathRoom)
         std::wmemcpy(path.data(), current.data(), current.size());
     OPENFILENAMEW dialog{};
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = question.Filter;
@@ -125,8 +131,10 @@ std::optional<ChosenFile> AskFormatPath(HWND owner, const std::wstring& current,
     PathQuestion question;
     question.Title = writing ? L"Export" : L"Import";
     question.Filter = filter.Text.c_str();
-    // The window gives a name without an extension the chosen format's.
+    // The window gives a name without an extension the chosen format's;
+    // the work's own file is never offered to be written over.
     question.DefaultExtension = nullptr;
+    question.InFolder = true;
     question.Save = writing;
     const auto answer = AskPath(owner, current, question);
     if (!answer)

@@ -26,7 +26,8 @@ std::optional<std::wstring> AskSavePath(HWND owner, const std::wstring& current)
 
 // A file to import from or export to, chosen in the common dialog among
 // the core's formats (animation::Formats(): those read, or those written),
-// and the format of the filter chosen there (none for "All files").
+// and the format of the filter chosen there (none for "All files"). The
+// dialog starts in `current`'s folder with no name.
 struct ChosenFile {
     std::wstring Path;
     std::optional<animation::FileFormat> Filter;

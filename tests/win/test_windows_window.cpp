@@ -834,7 +834,7 @@ TEST_CASE("strip")
     const int rowHeight = places.at(2).second - y1;
     REQUIRE(rowHeight > 8);
 
-    SUBCASE("several frames selected are copied, and pasted back as as many")
+    SUBCASE("several frames selected are copied, and pasted back as many")
     {
         // A click chooses frame 2; Shift+click on frame 4 selects 2 to 4
         // and makes 4 the current one.
