@@ -43,8 +43,12 @@ std::optional<std::string> DecodeBmp(std::span<const std::uint8_t> bytes, Pictur
     if (bytes.size() < 14 + std::size_t{headerSize})
         return Refusal("truncated in the bitmap header");
     const bool core = headerSize == 12;
-    const std::int64_t width = core ? Little(bytes, 18, 2) : static_cast<std::int32_t>(Little(bytes, 18, 4));
-    const std::int64_t signedHeight = core ? Little(bytes, 20, 2) : static_cast<std::int32_t>(Little(bytes, 22, 4));
+    // Each branch signed on its own: a conditional of both would make the
+    // 32-bit height unsigned again, and a top-down bitmap 4 billion high.
+    const std::int64_t width = core ? std::int64_t{Little(bytes, 18, 2)}
+                                    : std::int64_t{static_cast<std::int32_t>(Little(bytes, 18, 4))};
+    const std::int64_t signedHeight = core ? std::int64_t{Little(bytes, 20, 2)}
+                                           : std::int64_t{static_cast<std::int32_t>(Little(bytes, 22, 4))};
     const unsigned bits = Little(bytes, core ? 24 : 28, 2);
     const std::uint32_t compression = core ? 0 : Little(bytes, 30, 4);
     const bool topDown = signedHeight < 0;
@@ -123,6 +127,39 @@ std::optional<std::string> DecodeBmp(std::span<const std::uint8_t> bytes, Pictur
         }
     }
     return sink.Layer(std::move(layer));
+}
+
+std::optional<std::vector<std::uint8_t>> BmpFromDib(std::span<const std::uint8_t> dib)
+{
+    if (dib.size() < 12)
+        return std::nullopt;
+    const std::uint32_t headerSize = Little(dib, 0, 4);
+    if (headerSize < 12 || dib.size() < headerSize || (headerSize != 12 && headerSize < 40))
+        return std::nullopt;
+    const bool core = headerSize == 12;
+    const unsigned bits = Little(dib, core ? 10 : 14, 2);
+    const std::uint32_t compression = core ? 0 : Little(dib, 16, 4);
+    // Where the pixels start: after the header, the bit fields that follow
+    // a 40-byte header (three masks, four with the alpha one), and the
+    // colour table of a picture of 8 bits or fewer.
+    std::uint64_t pixelsAt = 14 + std::uint64_t{headerSize};
+    if (headerSize == 40 && (compression == 3 || compression == 6))
+        pixelsAt += compression == 6 ? 16 : 12;
+    if (bits <= 8) {
+        std::uint32_t colours = core ? 0 : Little(dib, 32, 4);
+        if (colours == 0 || colours > (1u << bits))
+            colours = 1u << bits;
+        pixelsAt += std::uint64_t{colours} * (core ? 3 : 4);
+    }
+    const std::uint64_t fileSize = 14 + std::uint64_t{dib.size()};
+    if (fileSize > 0xFFFFFFFFu)
+        return std::nullopt;
+    std::vector<std::uint8_t> file{'B', 'M'};
+    for (const std::uint64_t value : {fileSize, std::uint64_t{0}, std::min<std::uint64_t>(pixelsAt, fileSize)})
+        for (int shift = 0; shift < 32; shift += 8)
+            file.push_back(static_cast<std::uint8_t>(value >> shift));
+    file.insert(file.end(), dib.begin(), dib.end());
+    return file;
 }
 
 } // namespace animation

@@ -228,6 +228,18 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override
     {
+        if (IsItem(child, facts_) && facts_.ItemLocation) {
+            RECT place{};
+            if (!left || !top || !width || !height)
+                return E_INVALIDARG;
+            if (!facts_.ItemLocation(child.lVal, place))
+                return S_FALSE;
+            *left = place.left;
+            *top = place.top;
+            *width = place.right - place.left;
+            *height = place.bottom - place.top;
+            return S_OK;
+        }
         return standard_->accLocation(left, top, width, height, child);
     }
     HRESULT STDMETHODCALLTYPE accHitTest(LONG left, LONG top, VARIANT* child) override

@@ -32,6 +32,9 @@ struct AccessibleFacts {
     std::function<LONG()> ItemCount;
     std::function<std::wstring(LONG item)> ItemName;
     std::function<bool(LONG item)> ItemSelected;
+    // Where an item is on the screen, for a magnifier or a reader that
+    // follows it; false when it has no place (scrolled out, gone).
+    std::function<bool(LONG item, RECT& screen)> ItemLocation;
     LONG ItemRole = 0;
 };
 

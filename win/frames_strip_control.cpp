@@ -3,6 +3,9 @@
 #include "win/accessible_proxy.h"
 #include "win/window_object.h"
 
+#include <windowsx.h>
+
+#include <algorithm>
 #include <string>
 
 namespace win {
@@ -12,13 +15,16 @@ namespace {
 constexpr int kCell = 3; // a thumbnail LED, in pixels, at 96 dpi
 constexpr int kThumbnail = 8 * kCell;
 constexpr UINT_PTR kSubclassId = 1;
+// Posted when the focused item changed: the list has finished the click
+// or key (and the selection it makes) by the time the frame is chosen.
+constexpr UINT kChooseFocused = WM_APP + 1;
 
 } // namespace
 
 FramesStripControl::FramesStripControl(HWND parent, RECT bounds)
 {
     window_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"Frames",
-                                WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
+                                WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA |
                                     LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
                                 bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -58,15 +64,69 @@ void FramesStripControl::Show(const std::vector<animation::Frame>& frames, std::
     frames_ = &frames;
     current_ = current;
     showing_ = true;
-    ::SendMessageW(window_, LVM_SETITEMCOUNT, frames.size(), LVSICF_NOSCROLL);
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(window_, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(window_, LVM_SETITEMSTATE, current, reinterpret_cast<LPARAM>(&state));
+    // The user's selection stays while the frames are the same many and
+    // the current one is the focused one among it; else it is the current
+    // frame alone.
+    const bool keep = count_ == frames.size() &&
+                      ::SendMessageW(window_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED) == LRESULT(current) &&
+                      (::SendMessageW(window_, LVM_GETITEMSTATE, current, LVIS_SELECTED) & LVIS_SELECTED);
+    if (count_ != frames.size())
+        ::SendMessageW(window_, LVM_SETITEMCOUNT, frames.size(), LVSICF_NOSCROLL);
+    count_ = frames.size();
+    if (!keep) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(window_, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(window_, LVM_SETITEMSTATE, current, reinterpret_cast<LPARAM>(&state));
+        ::SendMessageW(window_, LVM_SETSELECTIONMARK, 0, LPARAM(current));
+    }
     ::SendMessageW(window_, LVM_ENSUREVISIBLE, current, FALSE);
     ::InvalidateRect(window_, nullptr, FALSE);
     showing_ = false;
+}
+
+std::vector<std::size_t> FramesStripControl::Selected() const
+{
+    std::vector<std::size_t> selected;
+    for (LRESULT item = ::SendMessageW(window_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED); item >= 0;
+         item = ::SendMessageW(window_, LVM_GETNEXTITEM, WPARAM(item), LVNI_SELECTED))
+        selected.push_back(std::size_t(item));
+    return selected;
+}
+
+std::size_t FramesStripControl::DropPlace(POINT client) const
+{
+    // By rows from the top item shown: the boundary between two items
+    // nearest to the point.
+    const LRESULT top = ::SendMessageW(window_, LVM_GETTOPINDEX, 0, 0);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    if (count_ == 0 || top < 0 ||
+        !::SendMessageW(window_, LVM_GETITEMRECT, WPARAM(top), reinterpret_cast<LPARAM>(&row)))
+        return 0;
+    const LONG height = std::max<LONG>(row.bottom - row.top, 1);
+    const LONG rows = (client.y - row.top + height / 2) / height - (client.y - row.top + height / 2 < 0 ? 1 : 0);
+    const long long place = top + rows;
+    return std::size_t(std::clamp<long long>(place, 0, static_cast<long long>(count_)));
+}
+
+void FramesStripControl::EndDrag(bool drop, POINT client)
+{
+    if (!dragged_)
+        return;
+    const std::size_t from = *dragged_;
+    dragged_.reset();
+    LVINSERTMARK none{sizeof(LVINSERTMARK), 0, -1, 0};
+    ::SendMessageW(window_, LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&none));
+    if (::GetCapture() == window_)
+        ::ReleaseCapture();
+    if (!drop)
+        return;
+    const std::size_t place = DropPlace(client);
+    const std::size_t to = place > from ? place - 1 : place;
+    if (to != from && from < count_ && OnMove)
+        OnMove(from, to);
 }
 
 bool FramesStripControl::OnNotify(const NMHDR& notice, LRESULT& result)
@@ -89,10 +149,20 @@ bool FramesStripControl::OnNotify(const NMHDR& notice, LRESULT& result)
         return true;
     }
     case LVN_ITEMCHANGED: {
+        // The current frame follows the focus; Shift and Ctrl select around it.
         const NMLISTVIEW& change = reinterpret_cast<const NMLISTVIEW&>(notice);
-        if (!showing_ && change.iItem >= 0 && (change.uNewState & LVIS_SELECTED) &&
-            !(change.uOldState & LVIS_SELECTED) && std::size_t(change.iItem) != current_ && OnChoose)
-            OnChoose(std::size_t(change.iItem));
+        if (!showing_ && change.iItem >= 0 && (change.uNewState & LVIS_FOCUSED) && !(change.uOldState & LVIS_FOCUSED))
+            ::PostMessageW(window_, kChooseFocused, 0, 0);
+        result = 0;
+        return true;
+    }
+    case LVN_BEGINDRAG: {
+        // The list follows the mouse until the button is let go.
+        const NMLISTVIEW& drag = reinterpret_cast<const NMLISTVIEW&>(notice);
+        if (drag.iItem >= 0 && std::size_t(drag.iItem) < count_) {
+            dragged_ = std::size_t(drag.iItem);
+            ::SetCapture(window_);
+        }
         result = 0;
         return true;
     }
@@ -124,6 +194,46 @@ std::wstring FramesStripControl::ItemText(std::size_t index) const
 LRESULT CALLBACK FramesStripControl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                               DWORD_PTR)
 {
+    FramesStripControl* strip = WindowObject<FramesStripControl>(window);
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case kChooseFocused:
+        if (strip) {
+            const LRESULT focused = ::SendMessageW(window, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED);
+            if (focused >= 0 && std::size_t(focused) != strip->current_ && std::size_t(focused) < strip->count_ &&
+                strip->OnChoose)
+                strip->OnChoose(std::size_t(focused));
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (strip && strip->dragged_) {
+            // The insertion mark where the frame would go.
+            const std::size_t place = strip->DropPlace(at);
+            LVINSERTMARK mark{sizeof(LVINSERTMARK), place < strip->count_ ? 0u : DWORD(LVIM_AFTER),
+                              int(place < strip->count_ ? place : strip->count_ - 1), 0};
+            ::SendMessageW(window, LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (strip && strip->dragged_) {
+            strip->EndDrag(true, at);
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        if (strip && strip->dragged_ && reinterpret_cast<HWND>(lParam) != window)
+            strip->EndDrag(false, at);
+        break;
+    case WM_KEYDOWN:
+        if (strip && strip->dragged_ && wParam == VK_ESCAPE) {
+            strip->EndDrag(false, at);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
     if (message == WM_GETOBJECT) {
         // The items, as the list's own object does not tell them everywhere.
         // The object may outlive this control: ask the window each time.
@@ -141,9 +251,15 @@ LRESULT CALLBACK FramesStripControl::Subclass(HWND window, UINT message, WPARAM 
             const std::size_t index = std::size_t(item - 1);
             return strip->ItemText(index) + (index == strip->current_ ? L", current" : L"");
         };
-        facts.ItemSelected = [self](LONG item) {
-            const FramesStripControl* strip = self();
-            return strip && std::size_t(item - 1) == strip->current_;
+        facts.ItemSelected = [window](LONG item) {
+            return (::SendMessageW(window, LVM_GETITEMSTATE, WPARAM(item - 1), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        };
+        facts.ItemLocation = [window](LONG item, RECT& screen) {
+            screen.left = LVIR_BOUNDS;
+            if (!::SendMessageW(window, LVM_GETITEMRECT, WPARAM(item - 1), reinterpret_cast<LPARAM>(&screen)))
+                return false;
+            ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+            return true;
         };
         facts.ItemRole = ROLE_SYSTEM_LISTITEM;
         if (const LRESULT answer = AnswerGetObject(window, wParam, lParam, facts))

@@ -31,6 +31,9 @@ const std::vector<Item> kFile = {
     {kSave, L"&Save", {kCtrl, 'S', L"Ctrl+S"}},
     {kSaveAs, L"Save &As...", {kCtrlShift, 'S', L"Ctrl+Shift+S"}},
     {0, nullptr},
+    {kImport, L"&Import..."},
+    {kExport, L"&Export...", {kCtrl, 'E', L"Ctrl+E"}},
+    {0, nullptr},
     {kExit, L"E&xit", {0, 0, L"Alt+F4"}}, // the system menu's key: no accelerator
 };
 const std::vector<Item> kTransformItems = {

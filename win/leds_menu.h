@@ -16,6 +16,8 @@ enum Command : WORD {
     kOpen,
     kSave,
     kSaveAs,
+    kImport,
+    kExport,
     kExit,
     kUndo,
     kRedo,

@@ -8,6 +8,7 @@
 #include "windows_common/wide_text.h"
 #include "win/window_object.h"
 
+#include "animation/file_format.h"
 #include "animation/play_format.h"
 
 #include <shellapi.h>
@@ -348,6 +349,12 @@ void LedsWindow::OnMenu(WORD command)
     case kSaveAs:
         SaveAs();
         break;
+    case kImport:
+        Import();
+        break;
+    case kExport:
+        Export();
+        break;
     case kExit:
         ::PostMessageW(window_, WM_CLOSE, 0, 0);
         break;
@@ -442,6 +449,7 @@ void LedsWindow::ShowStrip(bool shown)
     if (shown && !strip_) {
         strip_ = std::make_unique<FramesStripControl>(window_, dpi::Scale(kStrip, dpi_));
         strip_->OnChoose = [this](std::size_t index) { editor_.GoToFrame(index); };
+        strip_->OnMove = [this](std::size_t from, std::size_t to) { editor_.MoveFrame(from, to); };
         ::SendMessageW(strip_->Handle(), WM_SETFONT, WPARAM(font_), FALSE);
         // After the push buttons in the tab order.
         ::SetWindowPos(strip_->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -521,14 +529,76 @@ void LedsWindow::OpenAtStart(const std::wstring& path)
     deviceLoop_.Post([this] { editor_.Open(animation::Document(editor_.Document().Frames())); });
 }
 
+void LedsWindow::Import()
+{
+    editor_.Stop();
+    const auto chosen = AskImportPath(window_, path_);
+    if (!chosen)
+        return;
+    // The core's rule: what the bytes show, else what the name says, else
+    // the dialog's filter.
+    auto read = ReadAnimationFile(chosen->Path, chosen->Filter.value_or(animation::FileFormat::Play));
+    std::wstring why;
+    if (const auto* refused = std::get_if<std::wstring>(&read))
+        why = *refused;
+    else if (std::get<OpenedFile>(read).Frames.empty())
+        why = L"It holds no frame.";
+    if (!why.empty()) {
+        const std::wstring message = L"Cannot import " + FileName(chosen->Path) + L":\n\n" + why;
+        ::MessageBoxW(window_, message.c_str(), L"LEDs", MB_OK | MB_ICONERROR);
+        return;
+    }
+    editor_.PasteFrames(std::move(std::get<OpenedFile>(read).Frames));
+}
+
+void LedsWindow::Export()
+{
+    const auto chosen = AskExportPath(window_, path_);
+    if (!chosen)
+        return;
+    // The name's extension, where it is a format written; else the filter.
+    std::wstring path = chosen->Path;
+    std::optional<animation::FileFormat> format = animation::FormatOfName(windows_common::Utf8FromWide(path));
+    if (!format || !animation::Describe(*format).Writable)
+        format = chosen->Filter;
+    if (!format)
+        format = animation::FileFormat::Play;
+    if (FileName(path).find(L'.') == std::wstring::npos) {
+        const std::string_view extensions = animation::Describe(*format).Extensions;
+        path += windows_common::WideFromUtf8(std::string(extensions.substr(0, extensions.find(' '))));
+    }
+    const std::wstring why = WriteAnimationFile(path, *format, SelectedFrames());
+    if (!why.empty()) {
+        // Nothing of the work changes: it is neither saved nor lost.
+        const std::wstring message = L"The frames could not be exported to " + FileName(path) + L".\n\n" + why;
+        ::MessageBoxW(window_, message.c_str(), L"LEDs", MB_OK | MB_ICONERROR);
+    }
+}
+
+std::vector<animation::Frame> LedsWindow::SelectedFrames() const
+{
+    const animation::Document& document = editor_.Document();
+    std::vector<animation::Frame> frames;
+    if (stripShown_ && strip_)
+        for (const std::size_t index : strip_->Selected())
+            if (index < document.Count())
+                frames.push_back(document.Frames()[index]);
+    if (frames.empty())
+        frames.push_back(document.CurrentFrame());
+    return frames;
+}
+
 void LedsWindow::Copy()
 {
     if (HWND field = FieldWithSelection(::GetFocus(), fields_)) {
         ::SendMessageW(field, WM_COPY, 0, 0);
         return;
     }
-    const std::string line = animation::FrameLine(editor_.Document().CurrentFrame()) + "\r\n";
-    SetClipboardText(window_, windows_common::WideFromUtf8(line));
+    std::string text = animation::WriteFrames(SelectedFrames());
+    // The clipboard's text has Windows' line breaks.
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, 1, '\r');
+    SetClipboardText(window_, windows_common::WideFromUtf8(text));
 }
 
 void LedsWindow::Paste()
@@ -538,8 +608,14 @@ void LedsWindow::Paste()
         return;
     }
     const auto text = ClipboardText(window_);
-    if (!text)
+    if (!text) {
+        if (const auto picture = ClipboardPictureFile(window_))
+            PastePicture(*picture);
+        else
+            ::MessageBoxW(window_, L"The clipboard holds neither frames nor a picture.", L"LEDs",
+                          MB_OK | MB_ICONWARNING);
         return;
+    }
     auto parsed = animation::ParseFrames(windows_common::Utf8FromWide(*text));
     if (const auto* error = std::get_if<animation::FrameError>(&parsed)) {
         const std::wstring message =
@@ -548,6 +624,23 @@ void LedsWindow::Paste()
         return;
     }
     auto frames = std::get<std::vector<animation::Frame>>(std::move(parsed));
+    if (!frames.empty())
+        editor_.PasteFrames(std::move(frames));
+}
+
+void LedsWindow::PastePicture(const ClipboardPicture& picture)
+{
+    // A strip is its frames; anything else is fitted to the matrix.
+    animation::PictureOptions options;
+    options.Fit = true;
+    auto read = animation::ReadAnimation(picture.Format, picture.Bytes, options);
+    if (const auto* why = std::get_if<std::string>(&read)) {
+        const std::wstring message =
+            L"The clipboard's picture could not be taken: " + windows_common::WideFromUtf8(*why) + L".";
+        ::MessageBoxW(window_, message.c_str(), L"LEDs", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    auto& frames = std::get<std::vector<animation::Frame>>(read);
     if (!frames.empty())
         editor_.PasteFrames(std::move(frames));
 }

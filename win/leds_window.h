@@ -8,6 +8,7 @@
 #include "win/led_glyph_bitmaps.h"
 #include "win/push_button_control.h"
 #include "win/row_field_control.h"
+#include "win/system_dialogs.h"
 
 #include "editor/form_layout.h"
 #include "loops/held_event_loop.h"
@@ -88,8 +89,17 @@ private:
     bool SaveTo(const std::wstring& path);
     // Opens `path`, telling the user why not when it cannot be read.
     bool OpenFile(const std::wstring& path);
+    // File > Import: the frames of a file of any format read go in as a
+    // paste does; File > Export: the frames chosen in the strip (else the
+    // current one) to a file of any format written.
+    void Import();
+    void Export();
+    // The strip's selected frames in order, else the current one.
+    std::vector<animation::Frame> SelectedFrames() const;
     void Copy();
     void Paste();
+    // The clipboard's picture, through the core's picture rules (fitted).
+    void PastePicture(const ClipboardPicture& picture);
     void ApplyDpi(int dpi);
     void SetFormFont();
 

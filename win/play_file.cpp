@@ -15,7 +15,7 @@ std::wstring FileName(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-std::variant<OpenedFile, std::wstring> ReadAnimationFile(const std::wstring& path)
+std::variant<OpenedFile, std::wstring> ReadAnimationFile(const std::wstring& path, animation::FileFormat otherwise)
 {
     const windows_common::WholeFile file = windows_common::ReadWholeFile(path, animation::kMaxFileBytes);
     if (file.TooLarge)
@@ -25,7 +25,8 @@ std::variant<OpenedFile, std::wstring> ReadAnimationFile(const std::wstring& pat
         return file.Why;
     const std::string& text = file.Bytes;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    const animation::FileFormat format = animation::ChooseFormat(bytes, windows_common::Utf8FromWide(path));
+    const animation::FileFormat format =
+        animation::ChooseFormat(bytes, windows_common::Utf8FromWide(path), std::nullopt, otherwise);
     auto read = animation::ReadAnimation(format, bytes, animation::PictureOptions{});
     if (const auto* why = std::get_if<std::string>(&read))
         return windows_common::WideFromUtf8(*why);
@@ -37,6 +38,15 @@ std::wstring WritePlayFile(const std::wstring& path, const std::vector<animation
     const std::string text = animation::WriteFrames(frames);
     return windows_common::ReplaceWholeFile(path,
                                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::wstring WriteAnimationFile(const std::wstring& path, animation::FileFormat format,
+                                const std::vector<animation::Frame>& frames)
+{
+    const auto written = animation::WriteAnimation(format, frames, animation::WriteOptions{});
+    if (const auto* why = std::get_if<std::string>(&written))
+        return windows_common::WideFromUtf8(*why);
+    return windows_common::ReplaceWholeFile(path, std::get<std::vector<std::uint8_t>>(written));
 }
 
 } // namespace win

@@ -2,13 +2,16 @@
 
 #include "windows_common/system_library.h"
 
+#include "animation/bmp_image.h"
 #include "animation/limits.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 namespace win {
 
@@ -50,28 +53,109 @@ constexpr wchar_t kFilter[] = L"LEDs animations (*.ledplay)\0*.ledplay\0All file
 // Room for a long path: the dialogs take \\?\ paths beyond MAX_PATH.
 constexpr DWORD kPathRoom = 32768;
 
-std::optional<std::wstring> AskPath(HWND owner, const std::wstring& current, bool save)
+struct PathQuestion {
+    const wchar_t* Title = nullptr; // the dialog's own when none
+    const wchar_t* Filter = kFilter;
+    const wchar_t* DefaultExtension = L"ledplay";
+    bool Save = false;
+    bool InFolder = false; // start in `current`'s folder, the name empty
+};
+
+// The path, and the 1-based index of the filter chosen.
+std::optional<std::pair<std::wstring, DWORD>> AskPath(HWND owner, const std::wstring& current,
+                                                      const PathQuestion& question)
 {
     const DialogCalls* calls = DialogCalls::Get();
     if (!calls)
         return std::nullopt;
     std::wstring path(kPathRoom, L'\0');
-    if (current.size() < kPathRoom)
+    std::wstring folder;
+    const std::size_t slash = current.find_last_of(L"\\/");
+    if (question.InFolder)
+        folder = slash == std::wstring::npos ? std::wstring() : current.substr(0, slash + 1);
+    else if (current.size() < kPathRoom)
         std::wmemcpy(path.data(), current.data(), current.size());
     OPENFILENAMEW dialog{};
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFilter = question.Filter;
+    dialog.nFilterIndex = 1;
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = kPathRoom;
-    dialog.lpstrDefExt = L"ledplay";
+    dialog.lpstrTitle = question.Title;
+    dialog.lpstrDefExt = question.DefaultExtension;
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
-                   (save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-    const BOOL chosen = save ? calls->GetSaveFileNameW(&dialog) : calls->GetOpenFileNameW(&dialog);
+                   (question.Save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    const BOOL chosen = question.Save ? calls->GetSaveFileNameW(&dialog) : calls->GetOpenFileNameW(&dialog);
     if (!chosen)
         return std::nullopt;
     path.resize(std::wcslen(path.c_str()));
-    return path;
+    return std::pair{path, dialog.nFilterIndex};
+}
+
+// The core's formats as the dialog's filters, "Title (*.a;*.b)" and
+// "*.a;*.b" each, then "All files" where reading; and the format of each.
+struct FormatFilter {
+    std::wstring Text; // with its NULs, ending in two
+    std::vector<animation::FileFormat> Formats;
+};
+
+FormatFilter FormatFilterOf(bool writing)
+{
+    FormatFilter filter;
+    for (const animation::FormatInfo& info : animation::Formats()) {
+        if (!(writing ? info.Writable : info.Readable))
+            continue;
+        std::wstring patterns;
+        std::string_view extensions = info.Extensions;
+        while (!extensions.empty()) {
+            const std::size_t space = extensions.find(' ');
+            const std::string_view extension = extensions.substr(0, space);
+            patterns += (patterns.empty() ? L"*" : L";*") + std::wstring(extension.begin(), extension.end());
+            extensions = space == std::string_view::npos ? std::string_view() : extensions.substr(space + 1);
+        }
+        filter.Text += std::wstring(info.Title.begin(), info.Title.end()) + L" (" + patterns + L")";
+        filter.Text += L'\0' + patterns + L'\0';
+        filter.Formats.push_back(info.Format);
+    }
+    if (!writing)
+        filter.Text += std::wstring(L"All files (*.*)\0*.*\0", 20);
+    filter.Text += L'\0';
+    return filter;
+}
+
+std::optional<ChosenFile> AskFormatPath(HWND owner, const std::wstring& current, bool writing)
+{
+    const FormatFilter filter = FormatFilterOf(writing);
+    PathQuestion question;
+    question.Title = writing ? L"Export" : L"Import";
+    question.Filter = filter.Text.c_str();
+    // The window gives a name without an extension the chosen format's;
+    // the work's own file is never offered to be written over.
+    question.DefaultExtension = nullptr;
+    question.InFolder = true;
+    question.Save = writing;
+    const auto answer = AskPath(owner, current, question);
+    if (!answer)
+        return std::nullopt;
+    ChosenFile chosen{answer->first, std::nullopt};
+    if (answer->second >= 1 && answer->second <= filter.Formats.size())
+        chosen.Filter = filter.Formats[answer->second - 1];
+    return chosen;
+}
+
+// A clipboard block's bytes, at most `limit`.
+std::vector<std::uint8_t> BlockBytes(HANDLE data, std::size_t limit)
+{
+    std::vector<std::uint8_t> bytes;
+    const SIZE_T size = ::GlobalSize(data);
+    if (const void* block = ::GlobalLock(data)) {
+        const auto* first = static_cast<const std::uint8_t*>(block);
+        bytes.assign(first, first + std::min<std::size_t>(size, limit));
+        ::GlobalUnlock(data);
+    }
+    return bytes;
 }
 
 // The hold dialog: a template in memory, laid out in dialog units.
@@ -141,12 +225,26 @@ INT_PTR CALLBACK HoldProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 std::optional<std::wstring> AskOpenPath(HWND owner, const std::wstring& current)
 {
-    return AskPath(owner, current, false);
+    const auto answer = AskPath(owner, current, PathQuestion{});
+    return answer ? std::optional(answer->first) : std::nullopt;
 }
 
 std::optional<std::wstring> AskSavePath(HWND owner, const std::wstring& current)
 {
-    return AskPath(owner, current, true);
+    PathQuestion question;
+    question.Save = true;
+    const auto answer = AskPath(owner, current, question);
+    return answer ? std::optional(answer->first) : std::nullopt;
+}
+
+std::optional<ChosenFile> AskImportPath(HWND owner, const std::wstring& current)
+{
+    return AskFormatPath(owner, current, false);
+}
+
+std::optional<ChosenFile> AskExportPath(HWND owner, const std::wstring& current)
+{
+    return AskFormatPath(owner, current, true);
 }
 
 std::vector<std::wstring> DroppedFiles(HDROP drop)
@@ -204,6 +302,31 @@ bool SetClipboardText(HWND owner, const std::wstring& text)
         ::GlobalFree(data);
     ::CloseClipboard();
     return set;
+}
+
+std::optional<ClipboardPicture> ClipboardPictureFile(HWND owner)
+{
+    static const UINT png = ::RegisterClipboardFormatW(L"PNG");
+    if (!::OpenClipboard(owner))
+        return std::nullopt;
+    std::optional<ClipboardPicture> picture;
+    const std::size_t limit = animation::kMaxImageBytes + 1;
+    if (HANDLE data = png ? ::GetClipboardData(png) : nullptr) {
+        picture = ClipboardPicture{animation::FileFormat::Png, BlockBytes(data, limit)};
+    } else {
+        HANDLE dib = ::GetClipboardData(CF_DIBV5);
+        if (!dib)
+            dib = ::GetClipboardData(CF_DIB);
+        if (dib) {
+            // A DIB that is no bitmap's body still goes to the core, which
+            // refuses it with its reason.
+            const std::vector<std::uint8_t> body = BlockBytes(dib, limit);
+            auto file = animation::BmpFromDib(body);
+            picture = ClipboardPicture{animation::FileFormat::Bmp, file ? std::move(*file) : body};
+        }
+    }
+    ::CloseClipboard();
+    return picture;
 }
 
 std::optional<std::optional<std::chrono::milliseconds>> AskHold(HWND owner,

@@ -4,6 +4,7 @@
 // refuse a picture before it is decoded. The same cases run on Windows
 // under Wine, where the platform codec is WIC.
 
+#include "animation/bmp_image.h"
 #include "animation/editor_formats.h"
 #include "animation/file_format.h"
 #include "animation/picture_frames.h"
@@ -524,7 +525,8 @@ TEST_CASE("bounds: a huge header, too many frames and every truncated file are r
     Put16(bigGif, 50'000);
     bigGif.insert(bigGif.end(), {0, 0, 0, 0x3B});
     CHECK(Refusal(FileFormat::Gif, bigGif) == "50000x50000 pixels: larger than 16 megapixels");
-    CHECK(Refusal(FileFormat::Bmp, Bitmap({kF}, -100'000)).find("larger than 16 megapixels") != std::string::npos);
+    CHECK(Refusal(FileFormat::Bmp, Bitmap({kF}, 3'000'000)).find("larger than 16 megapixels") != std::string::npos);
+    CHECK(Refusal(FileFormat::Bmp, Bitmap({kF}, -3'000'000)).find("larger than 16 megapixels") != std::string::npos);
 
     // A picture file larger than the bound, whoever reads it.
     Bytes huge = Written(FileFormat::Png, {{kF, std::nullopt}});
@@ -564,6 +566,75 @@ TEST_CASE("bounds: a huge header, too many frames and every truncated file are r
             CHECK((cut.index() == 1 || cut == whole));
         }
     }
+}
+
+TEST_CASE("a packed bitmap from the clipboard reads as the bitmap file it is the body of")
+{
+    // The DIB is the file less its 14-byte header; the pixels' offset is
+    // worked out past the bit fields and the colour table.
+    const Bytes file = Bitmap({kF, kDiagonal});
+    const Bytes dib24(file.begin() + 14, file.end());
+    // 32 bits with bit fields after a 40-byte header, top-down, blue in the
+    // top byte: three masks, then the pixels.
+    Bytes fields;
+    Put32(fields, 40);
+    Put32(fields, 8);
+    Put32(fields, static_cast<std::uint32_t>(-8));
+    Put16(fields, 1);
+    Put16(fields, 32);
+    Put32(fields, 3);
+    for (int i = 0; i < 5; ++i)
+        Put32(fields, 0);
+    for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0xFF000000u})
+        Put32(fields, mask);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            Put32(fields, Lit(kDiagonal, y, x) ? 0xFF000000u : 0x00FFFF00u); // blue on yellow
+    // 1 bit with a table of two colours (black, white), bottom-up.
+    Bytes paletted;
+    Put32(paletted, 40);
+    Put32(paletted, 8);
+    Put32(paletted, 8);
+    Put16(paletted, 1);
+    Put16(paletted, 1);
+    Put32(paletted, 0);
+    Put32(paletted, 0);
+    Put32(paletted, 0);
+    Put32(paletted, 0);
+    Put32(paletted, 2);
+    Put32(paletted, 0);
+    Put32(paletted, 0x000000);
+    Put32(paletted, 0xFFFFFF);
+    for (int y = 7; y >= 0; --y) {
+        std::uint8_t row = 0;
+        for (int x = 0; x < 8; ++x)
+            row = std::uint8_t(row | (Lit(kF, y, x) ? 0x80 >> x : 0));
+        paletted.insert(paletted.end(), {row, 0, 0, 0});
+    }
+    struct Case {
+        const char* Name;
+        Bytes Dib;
+        std::vector<Frame> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"24 bits, a strip of two", dib24, {{kF, std::nullopt}, {kDiagonal, std::nullopt}}},
+        {"32 bits in bit fields", fields, {{MatrixRows{0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F}, std::nullopt}}},
+        {"1 bit, two colours", paletted, {{kF, std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.Name);
+        const auto bmp = BmpFromDib(c.Dib);
+        REQUIRE(bmp.has_value());
+        CHECK(Bytes(bmp->begin() + 14, bmp->end()) == c.Dib);
+        CHECK(Read(FileFormat::Bmp, *bmp) == c.Expected);
+    }
+    CHECK(*BmpFromDib(dib24) == file);
+    // Too short for a header, or a header of no known size: nothing.
+    CHECK_FALSE(BmpFromDib(Bytes(dib24.begin(), dib24.begin() + 11)).has_value());
+    CHECK_FALSE(BmpFromDib(Bytes(dib24.begin(), dib24.begin() + 30)).has_value());
+    Bytes odd = dib24;
+    odd[0] = 20;
+    CHECK_FALSE(BmpFromDib(odd).has_value());
 }
 
 TEST_CASE("what the other editors' readers refuse, and where")

@@ -13,6 +13,8 @@
 #include "tests/support/hex_text.h"
 #include "tests/support/led_reports.h"
 #include "tests/support/xvfb_server.h"
+#include "animation/file_format.h"
+#include "animation/play_format.h"
 #include "device/led_matrix.h"
 #include "editor/form_layout.h"
 
@@ -659,6 +661,77 @@ std::string Contents(const std::filesystem::path& path)
     return text;
 }
 
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// The frames in `format`, written by the core.
+Bytes Written(animation::FileFormat format, const std::vector<animation::Frame>& frames)
+{
+    auto written = animation::WriteAnimation(format, frames, animation::WriteOptions{});
+    REQUIRE(written.index() == 0);
+    return std::get<Bytes>(written);
+}
+
+// The frames the core reads in the file, none when it refuses it.
+std::vector<animation::Frame> ReadBack(animation::FileFormat format, const std::filesystem::path& path)
+{
+    const std::string bytes = Contents(path);
+    auto read = animation::ReadAnimation(format,
+                                         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                         {});
+    if (const auto* why = std::get_if<std::string>(&read))
+        FAIL_CHECK("refused: " << *why);
+    return read.index() == 0 ? std::get<std::vector<animation::Frame>>(read) : std::vector<animation::Frame>{};
+}
+
+Bytes ReportOf(const animation::Frame& frame) { return ReportBytes(std::span(frame.Rows.data(), frame.Rows.size())); }
+
+// The common file dialog titled `title`: `path` typed into its name, after
+// the filter `filter` steps down its list of types (0: the first), and
+// chosen with Enter. The dialog's window, empty if none came.
+std::string ChooseFile(WindowUnderWine& w, const std::string& title, const std::string& path, int filter = 0)
+{
+    const std::string dialog = w.FindWindow(title, w.Window());
+    if (dialog.empty())
+        return dialog;
+    w.Xdotool({"windowfocus", "--sync", dialog});
+    if (filter > 0) {
+        w.Key("alt+t");
+        for (int i = 0; i < filter; ++i)
+            w.Key("Down");
+        w.Key("alt+n");
+    }
+    w.Key("ctrl+a");
+    w.Type(path);
+    w.Key("Return");
+    return dialog;
+}
+
+// The middle of each of the strip's items, in the form, by the probe's
+// "place I X Y" lines.
+std::map<int, std::pair<int, int>> StripPlaces(WindowUnderWine& w)
+{
+    std::map<int, std::pair<int, int>> places;
+    for (const std::string& line : w.Probe({"strip"}).Lines) {
+        int i = 0, x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "place %d %d %d", &i, &x, &y) == 3)
+            places[i] = {x, y};
+    }
+    return places;
+}
+
+// Four frames, each with a hold of its own, in a play file opened at start.
+const std::vector<animation::Frame> kFour = {
+    {{0x01}, std::chrono::milliseconds(100)},
+    {{0x02}, std::chrono::milliseconds(200)},
+    {{0x03}, std::chrono::milliseconds(300)},
+    {{0x04}, std::chrono::milliseconds(400)},
+};
+
 TEST_CASE("editor")
 {
     MatricesAndStranger w;
@@ -746,6 +819,81 @@ TEST_CASE("editor")
         w.Key("Next");
         w.Received(blank);
         CHECK(w.Probe().Lit() == 0);
+    }
+}
+
+TEST_CASE("strip")
+{
+    MatricesAndStranger w;
+    const std::filesystem::path four = PlayFile(w, "four.ledplay", animation::WriteFrames(kFour));
+    REQUIRE(w.Start({WindowUnderWine::WindowsPath(four)}, "four\\.ledplay - LEDs$"));
+    w.Received(ReportOf(kFour[0]));
+    const std::map<int, std::pair<int, int>> places = StripPlaces(w);
+    REQUIRE(places.size() == 4);
+    const auto [x, y1] = places.at(1);
+    const int rowHeight = places.at(2).second - y1;
+    REQUIRE(rowHeight > 8);
+
+    SUBCASE("several frames selected are copied, and pasted back as many")
+    {
+        // A click chooses frame 2; Shift+click on frame 4 selects 2 to 4
+        // and makes 4 the current one.
+        w.ClickAt(x, places.at(2).second);
+        w.Received(ReportOf(kFour[1]));
+        w.Xdotool({"keydown", "shift"});
+        w.ClickAt(x, places.at(4).second);
+        w.Xdotool({"keyup", "shift"});
+        w.Received(ReportOf(kFour[3]));
+        Seen strip = w.Probe({"strip"});
+        CHECK(strip.Has("frame Frame 1 of 4, 100 ms -"));
+        CHECK(strip.Has("frame Frame 2 of 4, 200 ms selected"));
+        CHECK(strip.Has("frame Frame 3 of 4, 300 ms selected"));
+        CHECK(strip.Has("frame Frame 4 of 4, 400 ms, current selected"));
+        w.Key("ctrl+c");
+        // Frame 1 alone chosen; the three go in after it.
+        w.ClickAt(x, y1);
+        w.Received(ReportOf(kFour[0]));
+        CHECK(w.Probe({"strip"}).Count("frame ") == 4);
+        w.Key("ctrl+v");
+        w.Received(ReportOf(kFour[1]));
+        strip = w.Probe({"strip"});
+        CHECK(strip.Count("frame ") == 7);
+        CHECK(strip.Has("frame Frame 2 of 7, 200 ms, current selected"));
+        CHECK(strip.Has("frame Frame 4 of 7, 400 ms -"));
+        CHECK(strip.Has("frame Frame 5 of 7, 200 ms -"));
+        w.Key("Next");
+        w.Key("Next");
+        w.Key("Next");
+        w.Received(Then(Then(ReportOf(kFour[2]), ReportOf(kFour[3])), ReportOf(kFour[1])));
+    }
+
+    SUBCASE("a frame dragged to another place moves there")
+    {
+        // Frame 1 pressed, dragged by the mouse to the lower half of frame
+        // 3 and let go: it goes after frame 3, and stays the current one.
+        w.MoveTo(x, y1, {"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            w.MoveTo(x, y1 + 3 * step);
+        const int drop = places.at(3).second + rowHeight / 4;
+        w.MoveTo(x, drop - 1);
+        w.MoveTo(x, drop);
+        w.Xdotool({"mouseup", "1"});
+        for (int i = 0; i < 50 && !w.Probe({"strip"}).Has("frame Frame 3 of 4, 100 ms, current selected"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Seen strip = w.Probe({"strip"});
+        CHECK(strip.Has("frame Frame 1 of 4, 200 ms -"));
+        CHECK(strip.Has("frame Frame 2 of 4, 300 ms -"));
+        CHECK(strip.Has("frame Frame 3 of 4, 100 ms, current selected"));
+        CHECK(strip.Has("frame Frame 4 of 4, 400 ms -"));
+        CHECK(w.Title().rfind('*', 0) == 0);
+        // The current frame's rows did not change: nothing was sent. The
+        // frames before it are in their new order; Undo puts it back.
+        w.Key("Prior");
+        w.Key("Prior");
+        w.Received(Then(ReportOf(kFour[2]), ReportOf(kFour[1])));
+        w.Key("ctrl+z");
+        w.Received(ReportOf(kFour[0]));
+        CHECK(w.Probe({"strip"}).Has("frame Frame 1 of 4, 100 ms, current selected"));
     }
 }
 
@@ -840,6 +988,191 @@ TEST_CASE("files")
         CHECK(w.Probe().Has("field Row 1 value 00"));
         w.ClickLed(1, 0);
         w.Received(Repeated(ReportBytes({0x02}), 2));
+    }
+}
+
+TEST_CASE("pictures")
+{
+    MatricesAndStranger w;
+    using animation::FileFormat;
+    using std::chrono::milliseconds;
+    const std::vector<animation::Frame> strip = {
+        {{0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18}, std::nullopt},
+        {{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, std::nullopt},
+        {{0xFF, 0, 0, 0, 0, 0, 0, 0xFF}, std::nullopt},
+    };
+
+    SUBCASE("a PNG strip and a GIF imported")
+    {
+        const std::filesystem::path png = w.Home() / "strip.png", gif = w.Home() / "two.gif";
+        WriteBytes(png, Written(FileFormat::Png, strip));
+        const std::vector<animation::Frame> timed = {{{0x0F}, milliseconds(250)}, {{0xF0}, milliseconds(400)}};
+        WriteBytes(gif, Written(FileFormat::Gif, timed));
+        REQUIRE(w.Start());
+        w.ClickLed(0, 0);
+        w.Received(Repeated(ReportBytes({0x01}), 2));
+        // Several frames go in after the current one, the first of them
+        // current and sent once.
+        w.Key("alt+f");
+        w.Key("i");
+        REQUIRE_FALSE(ChooseFile(w, "^Import$", WindowUnderWine::WindowsPath(png)).empty());
+        w.Received(ReportOf(strip[0]));
+        Seen seen = w.Probe({"strip"});
+        CHECK(seen.Count("frame ") == 4);
+        CHECK(seen.Has("frame Frame 2 of 4, 100 ms, current selected"));
+        w.Key("alt+f");
+        w.Key("i");
+        REQUIRE_FALSE(ChooseFile(w, "^Import$", WindowUnderWine::WindowsPath(gif)).empty());
+        w.Received(ReportOf(timed[0]));
+        seen = w.Probe({"strip"});
+        CHECK(seen.Count("frame ") == 6);
+        CHECK(seen.Has("frame Frame 3 of 6, 250 ms, current selected"));
+        CHECK(seen.Has("frame Frame 4 of 6, 400 ms -"));
+        // In order: the GIF's second frame, then the rest of the strip.
+        w.Key("Next");
+        w.Key("Next");
+        w.Received(Then(ReportOf(timed[1]), ReportOf(strip[1])));
+    }
+
+    SUBCASE("exported to each format written, read back as the frames")
+    {
+        std::vector<animation::Frame> three = strip;
+        for (std::size_t i = 0; i < three.size(); ++i)
+            three[i].Hold = milliseconds(300 + 100 * int(i));
+        const std::filesystem::path play = PlayFile(w, "three.ledplay", animation::WriteFrames(three));
+        REQUIRE(w.Start({WindowUnderWine::WindowsPath(play)}, "three\\.ledplay - LEDs$"));
+        w.Received(ReportOf(three[0]));
+        // All three selected: frame 1, then Shift+click on frame 3.
+        const std::map<int, std::pair<int, int>> places = StripPlaces(w);
+        REQUIRE(places.size() == 3);
+        w.Xdotool({"keydown", "shift"});
+        w.ClickAt(places.at(3).first, places.at(3).second);
+        w.Xdotool({"keyup", "shift"});
+        w.Received(ReportOf(three[2]));
+        // Each format written, by the name's extension or, where two share
+        // one, by the dialog's filter (its place among the formats written).
+        int filter = 0;
+        for (const animation::FormatInfo& info : animation::Formats()) {
+            if (!info.Writable)
+                continue;
+            const bool ownExtension =
+                animation::FormatOfName("x" + std::string(info.Extensions.substr(0, info.Extensions.find(' ')))) ==
+                info.Format;
+            const std::string name =
+                "out-" + std::string(info.Name) +
+                (ownExtension ? std::string(info.Extensions.substr(0, info.Extensions.find(' '))) : std::string());
+            CAPTURE(name);
+            w.Key("ctrl+e");
+            REQUIRE_FALSE(ChooseFile(w, "^Export$", WindowUnderWine::WindowsPath(w.Home() / name),
+                                     ownExtension ? 0 : filter)
+                              .empty());
+            ++filter;
+            const std::filesystem::path written =
+                w.Home() /
+                (ownExtension ? name : name + std::string(info.Extensions.substr(0, info.Extensions.find(' '))));
+            for (int i = 0; i < 50 && !std::filesystem::exists(written); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::vector<animation::Frame> expected = three;
+            if (info.Format == FileFormat::Png || info.Format == FileFormat::HexWords)
+                for (animation::Frame& frame : expected)
+                    frame.Hold.reset();
+            CHECK(ReadBack(info.Format, written) == expected);
+        }
+        // Exporting is no save: the work keeps its file and its state.
+        CHECK(w.Title() == "three.ledplay - LEDs");
+    }
+
+    SUBCASE("an export that cannot be written keeps the work and says why")
+    {
+        const std::filesystem::path kept = w.Home() / "kept.png";
+        WriteBytes(kept, Written(FileFormat::Png, {strip[2]}));
+        const std::string before = Contents(kept);
+        std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+        REQUIRE(w.Start());
+        w.ClickLed(1, 0);
+        w.Received(Repeated(ReportBytes({0x02}), 2));
+        w.Key("ctrl+e");
+        const std::string dialog = ChooseFile(w, "^Export$", WindowUnderWine::WindowsPath(kept));
+        REQUIRE_FALSE(dialog.empty());
+        // Replace it? Yes.
+        const std::string question = w.FindWindow("^Export$", dialog);
+        REQUIRE_FALSE(question.empty());
+        w.Xdotool({"windowfocus", "--sync", question});
+        w.Key("Return");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        {
+            std::istringstream ids(w.Xdotool({"search", "--onlyvisible", "--name", "."}));
+            for (std::string id; ids >> id;)
+                std::printf("DEBUG window %s %s", id.c_str(), w.Xdotool({"getwindowname", id}).c_str());
+            std::printf("DEBUG dialog %s question %s\n", dialog.c_str(), question.c_str());
+        }
+        CHECK(w.Probe({"message"}).Count("message The frames could not be exported to kept.png. /  / ") == 1);
+        CHECK(w.Answer("Return"));
+        CHECK(Contents(kept) == before);
+        CHECK(w.Title() == "*LEDs");
+        CHECK(w.Probe().Has("field Row 1 value 02"));
+        w.ClickLed(2, 0);
+        w.Received(Repeated(ReportBytes({0x06}), 2));
+        std::filesystem::permissions(kept, std::filesystem::perms::owner_all);
+    }
+
+    SUBCASE("a picture pasted from the clipboard")
+    {
+        REQUIRE(w.Start());
+        w.ClickLed(0, 0);
+        w.Received(Repeated(ReportBytes({0x01}), 2));
+        // A PNG strip: its frames after the current one, the first sent once.
+        const std::filesystem::path png = w.Home() / "clip.png";
+        WriteBytes(png, Written(FileFormat::Png, {strip[0], strip[1]}));
+        CHECK(w.Probe({"clipboard", "PNG", WindowUnderWine::WindowsPath(png)}).Lines.empty());
+        w.Key("ctrl+v");
+        w.Received(ReportOf(strip[0]));
+        Seen seen = w.Probe({"strip"});
+        CHECK(seen.Count("frame ") == 3);
+        CHECK(seen.Has("frame Frame 2 of 3, 100 ms, current selected"));
+
+        // A bitmap of 16x16 (CF_DIB, 24 bits, bottom-up), fitted: one frame,
+        // which goes into the current one.
+        Bytes dib;
+        const auto put32 = [&dib](std::uint32_t value) {
+            for (int shift = 0; shift < 32; shift += 8)
+                dib.push_back(std::uint8_t(value >> shift));
+        };
+        put32(40);
+        put32(16);
+        put32(16);
+        dib.insert(dib.end(), {1, 0, 24, 0});
+        for (int i = 0; i < 6; ++i)
+            put32(0);
+        for (int y = 15; y >= 0; --y)
+            for (int x = 0; x < 16; ++x) {
+                const std::uint8_t level = (strip[2].Rows[std::size_t(y / 2)] >> (x / 2)) & 1 ? 255 : 0;
+                dib.insert(dib.end(), {level, level, level});
+            }
+        const std::filesystem::path dibFile = w.Home() / "clip.dib";
+        WriteBytes(dibFile, dib);
+        CHECK(w.Probe({"clipboard", "dib", WindowUnderWine::WindowsPath(dibFile)}).Lines.empty());
+        w.Key("ctrl+v");
+        w.Received(ReportOf(strip[2]));
+        seen = w.Probe({"strip"});
+        CHECK(seen.Count("frame ") == 3);
+        CHECK(seen.Has("frame Frame 2 of 3, 100 ms, current selected"));
+        CHECK(w.Probe().Has("field Row 1 value FF"));
+
+        // A picture that is none: told, nothing changed, nothing sent.
+        const std::filesystem::path bad = w.Home() / "bad.png";
+        WriteBytes(bad, Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'});
+        CHECK(w.Probe({"clipboard", "PNG", WindowUnderWine::WindowsPath(bad)}).Lines.empty());
+        w.Key("ctrl+v");
+        CHECK(w.Probe({"message"}).Count("message The clipboard's picture could not be taken: ") == 1);
+        CHECK(w.Answer("Return"));
+        seen = w.Probe({"strip"});
+        CHECK(seen.Count("frame ") == 3);
+        CHECK(seen.Has("frame Frame 2 of 3, 100 ms, current selected"));
+        CHECK(w.Probe().Has("field Row 1 value FF"));
+        w.ClickLed(0, 1);
+        w.Received(Repeated(ReportBytes({0xFF, 0x01, 0, 0, 0, 0, 0, 0xFF}), 2));
     }
 }
 

@@ -12,7 +12,10 @@
 // `window_probe message` prints the text of the message box the window
 // shows ("message TEXT", its lines joined by " / "), or "no message";
 // `window_probe strip` reads the frames strip's items: "frame NAME
-// selected|-" for each, or "no strip".
+// selected|-" for each, then "place I X Y" for each, the middle of item I
+// (from 1) in the window's client area; or "no strip".
+// `window_probe clipboard FORMAT FILE` puts FILE's bytes on the clipboard
+// as FORMAT: "PNG" (the registered format) or "dib" (CF_DIB).
 // `window_probe navigate` goes through them with accNavigate instead:
 //   first | NAME, last | NAME     the first and the last child
 //   next I | NAME                 the child after child I, or "none"
@@ -23,6 +26,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -203,7 +207,8 @@ std::vector<ProbedControl> Controls(HWND form)
 
 } // namespace
 
-// The message box of the window's process: a dialog box owned by `form`.
+// The message box of the window's process: a dialog box owned by `form`
+// that shows some text.
 int Message(HWND form)
 {
     for (int i = 0; i < 50; ++i) {
@@ -221,6 +226,9 @@ int Message(HWND form)
                 if (*line)
                     text += Narrow(line);
             }
+            // A box without text is on its way, or a closing file dialog's.
+            if (text.empty())
+                continue;
             for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
                 text.replace(at, 1, " / ");
             std::printf("message %s\n", text.c_str());
@@ -253,13 +261,55 @@ int Strip(HWND form)
         std::printf("frame %s %s\n", StringOf(list, ChildId(i), &IAccessible::get_accName).c_str(),
                     selected ? "selected" : "-");
     }
+    for (LONG i = 1; i <= count && i <= 50; ++i) {
+        LONG left = 0, top = 0, width = 0, height = 0;
+        if (list->accLocation(&left, &top, &width, &height, ChildId(i)) != S_OK)
+            continue;
+        POINT middle{left + width / 2, top + height / 2};
+        ::ScreenToClient(form, &middle);
+        std::printf("place %ld %ld %ld\n", i, middle.x, middle.y);
+    }
     list->Release();
     std::fflush(stdout);
     return 0;
 }
 
+// Puts the file's bytes on the clipboard as `format`; 0 when they are there.
+int Clipboard(const std::string& format, const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::printf("cannot read %s\n", path);
+        return 2;
+    }
+    std::vector<char> bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    const UINT id = format == "dib" ? CF_DIB : ::RegisterClipboardFormatW(windows_common::WideFromUtf8(format).c_str());
+    HGLOBAL data = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (void* block = data ? ::GlobalLock(data) : nullptr) {
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(block));
+        ::GlobalUnlock(data);
+    }
+    HWND owner = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!data || !::OpenClipboard(owner)) {
+        std::printf("no clipboard\n");
+        return 3;
+    }
+    ::EmptyClipboard();
+    const bool set = ::SetClipboardData(id, data) != nullptr;
+    ::CloseClipboard();
+    if (!set)
+        std::printf("not set\n");
+    return set ? 0 : 3;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "clipboard")
+        return Clipboard(argv[2], argv[3]);
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HWND form = nullptr;
     // The window may still be on its way.
