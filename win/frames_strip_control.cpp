@@ -140,7 +140,7 @@ bool FramesStripControl::OnNotify(const NMHDR& notice, LRESULT& result)
         if (index >= frames_->size())
             return false;
         if (item.mask & LVIF_TEXT) {
-            text_ = ItemText(index);
+            text_ = ShownText(index);
             ::lstrcpynW(item.pszText, text_.c_str(), item.cchTextMax);
         }
         if (item.mask & LVIF_IMAGE)
@@ -189,6 +189,13 @@ std::wstring FramesStripControl::ItemText(std::size_t index) const
     const animation::Frame& frame = (*frames_)[index];
     return L"Frame " + std::to_wstring(index + 1) + L" of " + std::to_wstring(frames_->size()) + L", " +
            std::to_wstring(frame.Hold.value_or(animation::kDefaultHold).count()) + L" ms";
+}
+
+std::wstring FramesStripControl::ShownText(std::size_t index) const
+{
+    const animation::Frame& frame = (*frames_)[index];
+    return std::to_wstring(index + 1) + L":  " + std::to_wstring(frame.Hold.value_or(animation::kDefaultHold).count()) +
+           L" ms";
 }
 
 LRESULT CALLBACK FramesStripControl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -51,7 +51,10 @@ private:
     // frame: the index before which it goes, 0 to the count.
     std::size_t DropPlace(POINT client) const;
     void EndDrag(bool drop, POINT client);
+    // What a screen reader hears of an item ("Frame 3 of 12, 100 ms"), and
+    // the shorter line the strip shows beside its picture ("3:  100 ms").
     std::wstring ItemText(std::size_t index) const;
+    std::wstring ShownText(std::size_t index) const;
     static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR data);
 
