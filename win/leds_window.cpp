@@ -24,6 +24,10 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 // The timer that lets the device list start once the first frame is out.
 constexpr UINT_PTR kFirstFrameOut = 1;
+// The timer that takes a matrix's failure out of the title again, and how
+// long it stays there (as long as the Qt window's status line shows it).
+constexpr UINT_PTR kDeviceStateShown = 2;
+constexpr UINT kDeviceStateShownMs = 10'000;
 // What went wrong at start, told once the window shows.
 constexpr UINT kTellStartMessage = WM_APP + 1;
 
@@ -136,11 +140,19 @@ LedsWindow::LedsWindow(std::unique_ptr<device::HidBackend> backend, loops::Event
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetFormFont();
     editor_.OnDocumentChange([this] { DocumentChanged(); });
+    // The window has no status line: a matrix that failed to take a report
+    // is told in the title, which a screen reader announces, for a while.
+    editor_.OnWriteFailure([this](const std::string& message) {
+        deviceState_ = windows_common::WideFromUtf8(message);
+        DocumentChanged();
+        ::SetTimer(window_, kDeviceStateShown, kDeviceStateShownMs, nullptr);
+    });
     DocumentChanged();
 }
 
 LedsWindow::~LedsWindow()
 {
+    editor_.OnWriteFailure({});
     // The controls go first: their handlers refer to the window.
     for (auto& row : leds_)
         for (auto& led : row)
@@ -425,6 +437,8 @@ void LedsWindow::DocumentChanged()
     std::wstring title = path_.empty() ? L"LEDs" : FileName(path_) + L" - LEDs";
     if (document.Modified())
         title = L"*" + title;
+    if (!deviceState_.empty())
+        title += L" - " + deviceState_;
     ::SetWindowTextW(window_, title.c_str());
     HMENU menu = ::GetMenu(window_);
     const auto enable = [menu](WORD item, bool on) { ::EnableMenuItem(menu, item, on ? MF_ENABLED : MF_GRAYED); };
@@ -664,6 +678,12 @@ LRESULT LedsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_TIMER:
+        if (wParam == kDeviceStateShown) {
+            ::KillTimer(window_, kDeviceStateShown);
+            deviceState_.clear();
+            DocumentChanged();
+            return 0;
+        }
         if (wParam != kFirstFrameOut)
             return ::DefWindowProcW(window_, message, wParam, lParam);
         ::KillTimer(window_, kFirstFrameOut);

@@ -109,6 +109,7 @@ private:
     HACCEL accelerators_ = nullptr;
     std::wstring path_;
     std::wstring startMessage_;                 // why the file at start could not be opened
+    std::wstring deviceState_;                  // a matrix's failure, in the title for a while
     std::unique_ptr<FramesStripControl> strip_; // made when first shown
     bool stripShown_ = false;
     std::shared_ptr<const LedGlyphBitmaps> glyph_;

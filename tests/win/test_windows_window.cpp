@@ -22,6 +22,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -528,6 +529,22 @@ TEST_CASE("hot-plug")
         CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) ==
               Repeated(ReportBytes({row, std::uint8_t((2u << i) - 1)}), 2));
     }
+
+    // A matrix that refuses its reports: the window has no status line, so
+    // its title tells it, and the form goes on working.
+    w.Fake.FailWrites(first, EIO);
+    w.ClickLed(7, 2);
+    std::string title = w.Title();
+    for (int i = 0; i < 50 && title.find(" - Matrix 1 ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        title = w.Title();
+    }
+    CAPTURE(title);
+    CHECK(title.rfind("*LEDs - Matrix 1 did not take the report: ", 0) == 0);
+    CHECK(w.Fake.Written(first, 0).empty());
+    w.Fake.FailWrites(first, 0);
+    w.ClickLed(7, 2);
+    CHECK(w.Fake.Written(first, 2 * kReport, kWineWait) == Repeated(ReportBytes({row, 0x07, 0}), 2));
 }
 
 // What a screen reader should be told of one of the window's children.
